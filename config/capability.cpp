@@ -1,0 +1,14 @@
+#include "config/capability.h"
+
+namespace kivo::config {
+
+std::vector<shell::Capability> capabilities() {
+  return {{
+      .identifier = "connection-windows",
+      .windows = {"onboarding", "settings"},
+      .context = shell::Origin::local,
+      .permissions = {"core.default"},
+  }};
+}
+
+}  // namespace kivo::config
