@@ -1,0 +1,48 @@
+#include "shell/wx/page_call.h"
+
+#include <cmath>
+
+namespace kivo::shell::native {
+
+std::optional<PageCall> parse_page_call(std::string_view message) {
+  Json parsed = Json::parse(message, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return std::nullopt;
+
+  const auto id = parsed.find("id");
+  if (id == parsed.end() || !id->is_number()) return std::nullopt;
+  if (id->is_number_float() && !std::isfinite(id->get<double>())) return std::nullopt;
+
+  const auto cmd = parsed.find("cmd");
+  if (cmd == parsed.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty()) {
+    return std::nullopt;
+  }
+
+  Json args = Json::object();
+  if (const auto found = parsed.find("args"); found != parsed.end()) {
+    if (!found->is_object()) return std::nullopt;
+    args = *found;
+  }
+  return PageCall{*id, cmd->get<std::string>(), std::move(args)};
+}
+
+std::string script_json(const Json& value) {
+  return value.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+}
+
+std::string settle_script(const Json& id, const Answer& answer) {
+  return "window.__KIVO_SETTLE__(" + script_json(id) + ", " +
+         (answer.rejected ? "false" : "true") + ", " + script_json(answer.value) + ");";
+}
+
+std::string shell_globals_script(std::string_view window_label) {
+  return "Object.defineProperty(window, \"__KIVO_SHELL__\", {value: Object.freeze({label: " +
+         script_json(Json(std::string(window_label))) +
+         "}), writable: false, configurable: false, enumerable: false});";
+}
+
+std::string event_script(std::string_view event, const Json& payload) {
+  return "if (typeof window.__KIVO_EVENT__ === \"function\") window.__KIVO_EVENT__(" +
+         script_json(Json(std::string(event))) + ", " + script_json(payload) + ");";
+}
+
+}  // namespace kivo::shell::native

@@ -1,0 +1,38 @@
+// Which pages are our own: the app's scheme on "localhost", or the development server's origin
+// in a development build.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/permissions.h"
+
+namespace kivo::shell::native {
+
+inline constexpr std::string_view app_scheme = "kivo";
+inline constexpr std::string_view app_host = "localhost";
+
+// Scheme, host and port of a hierarchical URL, lower-cased; the port is empty when it is the
+// scheme's default.
+struct WebOrigin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  friend bool operator==(const WebOrigin&, const WebOrigin&) = default;
+};
+
+std::optional<WebOrigin> origin_of(std::string_view url);
+
+// The address at which a window opens a packaged page ("index.html").
+std::string packaged_page_url(std::string_view path, const std::optional<std::string>& dev_url);
+
+// True for our own pages: kivo://localhost/…, or the development server's origin.
+bool is_own_page(std::string_view url, const std::optional<std::string>& dev_url);
+
+Origin classify_page(std::string_view url, const std::optional<std::string>& dev_url);
+
+// What a window that holds only our own pages may navigate to, in any frame.
+bool navigation_allowed(std::string_view url, const std::optional<std::string>& dev_url);
+
+}  // namespace kivo::shell::native

@@ -1,0 +1,242 @@
+#include "shell/wx/shell_app.h"
+
+#include <wx/evtloop.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/webview.h>
+
+#include "shell/wx/config_dir.h"
+#include "shell/wx/frame.h"
+#include "shell/wx/menu_bar.h"
+#include "shell/wx/operation_host.h"
+#include "shell/wx/page_library_ops.h"
+#include "shell/wx/page_origin.h"
+
+namespace kivo::shell::native {
+
+namespace {
+
+// Own menu items get ids from here up, far above wx's stock ids.
+constexpr int first_own_item_id = wxID_HIGHEST + 1000;
+
+std::optional<std::filesystem::path> found(std::expected<std::filesystem::path, std::string> dir) {
+  if (!dir) return std::nullopt;
+  return *dir;
+}
+
+wxIcon icon_from(const Image& image) {
+  const auto pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  if (image.width <= 0 || image.height <= 0 || image.rgba.size() != pixels * 4) return {};
+  wxImage picture(image.width, image.height);
+  picture.InitAlpha();
+  unsigned char* rgb = picture.GetData();
+  unsigned char* alpha = picture.GetAlpha();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    rgb[i * 3] = image.rgba[i * 4];
+    rgb[i * 3 + 1] = image.rgba[i * 4 + 1];
+    rgb[i * 3 + 2] = image.rgba[i * 4 + 2];
+    alpha[i] = image.rgba[i * 4 + 3];
+  }
+  wxIcon icon;
+  icon.CopyFromBitmap(wxBitmap(picture));
+  return icon;
+}
+
+std::expected<void, std::string> check_menu(const Menu& menu) {
+  for (const auto& submenu : menu.submenus) {
+    for (const auto& item : submenu.items) {
+      if (item.kind == MenuItem::Kind::own && item.id.empty()) {
+        return std::unexpected("Un elemento propio del menú necesita un identificador");
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+ShellApp::ShellApp(Builder builder, Context context, std::function<void(App&)> after_setup)
+    : builder_(std::move(builder)),
+      context_(std::move(context)),
+      after_setup_(std::move(after_setup)),
+      asset_server_([this](std::string_view path) { return serve_asset(context_.assets, path); }),
+      hooks_([this](HookQueue::Job job) { CallAfter(std::move(job)); }),
+      operation_host_(std::make_unique<WxOperationHost>(*this)) {}
+
+ShellApp::~ShellApp() = default;
+
+bool ShellApp::OnInit() {
+  // The loop ends when the last of our windows closes, which frame_closing decides.
+  SetExitOnFrameDelete(false);
+  SetAppDisplayName(wxString::FromUTF8(context_.package.name));
+
+  const auto env = current_user_environment();
+  prepare_engine(asset_server_, found(app_data_dir(env, context_.package.identifier)));
+
+  CallAfter([this] {
+    hooks_.submit([this] { builder_.setup(*this); });
+    if (after_setup_) CallAfter([this] { after_setup_(*this); });
+  });
+  return true;
+}
+
+Window* ShellApp::window(std::string_view label) { return find_frame(label); }
+
+ShellFrame* ShellApp::find_frame(std::string_view label) const {
+  const auto it = frames_.find(label);
+  return it == frames_.end() ? nullptr : it->second;
+}
+
+std::vector<ShellFrame*> ShellApp::frames() const {
+  std::vector<ShellFrame*> all;
+  for (const auto& [label, frame] : frames_) all.push_back(frame);
+  return all;
+}
+
+std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec) {
+  if (spec.label.empty()) return std::unexpected("Una ventana necesita una etiqueta");
+  if (find_frame(spec.label) != nullptr) {
+    return std::unexpected("Ya existe una ventana con la etiqueta «" + spec.label + "»");
+  }
+  if (exit_requested_) return std::unexpected("La aplicación se está cerrando");
+
+  const bool own_pages = spec.page.kind == Page::Kind::packaged;
+  auto* frame = new ShellFrame(*this, spec, own_pages, next_serial_++);
+  if (!frame->create_webview()) {
+    frame->Destroy();
+    return std::unexpected("No se pudo crear la vista web de la ventana «" + spec.label + "»");
+  }
+#ifndef __WXMAC__
+  // Each window carries its own bar here; macOS shows the one application-wide bar.
+  if (menu_) frame->install_menu_bar(build_menu_bar(*menu_, first_own_item_id), *menu_);
+#endif
+  if (const wxIcon icon = icon_from(context_.window_icon); icon.IsOk()) frame->SetIcon(icon);
+
+  if (spec.min_inner.width > 0 || spec.min_inner.height > 0) {
+    frame->SetMinClientSize(wxSize(spec.min_inner.width, spec.min_inner.height));
+  }
+  if (spec.inner.width > 0 && spec.inner.height > 0) {
+    frame->SetClientSize(wxSize(spec.inner.width, spec.inner.height));
+  }
+  if (spec.centered) frame->Centre(wxBOTH);
+
+  frames_.emplace(spec.label, frame);
+  frame->load(own_pages ? packaged_page_url(spec.page.location, context_.dev_url)
+                        : spec.page.location);
+  frame->Show();
+  frame->Raise();
+  frame->focus_page();
+  return {};
+}
+
+std::expected<void, std::string> ShellApp::set_menu(const Menu& menu) {
+  if (auto valid = check_menu(menu); !valid) return valid;
+  menu_ = menu;
+  own_item_ids_ = own_item_ids(menu, first_own_item_id);
+#ifdef __WXMAC__
+  // The common bar stays when no window is open.
+  wxMenuBar* previous = wxMenuBar::MacGetCommonMenuBar();
+  auto* bar = build_menu_bar(menu, first_own_item_id);
+  wxMenuBar::MacSetCommonMenuBar(bar);
+  apply_submenu_states(*bar, menu);
+  delete previous;
+#else
+  for (auto* frame : frames()) {
+    frame->install_menu_bar(build_menu_bar(menu, first_own_item_id), menu);
+  }
+#endif
+  return {};
+}
+
+std::expected<std::filesystem::path, std::string> ShellApp::app_config_dir() {
+  return native::app_config_dir(current_user_environment(), context_.package.identifier);
+}
+
+const PackageInfo& ShellApp::package_info() const { return context_.package; }
+
+std::optional<int> ShellApp::own_item_wx_id(std::string_view id) const {
+  for (const auto& [wx_id, own] : own_item_ids_) {
+    if (own == id) return wx_id;
+  }
+  return std::nullopt;
+}
+
+void ShellApp::frame_closing(ShellFrame& frame) {
+  const std::string label(frame.label());
+  if (const auto it = frames_.find(label); it != frames_.end() && it->second == &frame) {
+    frames_.erase(it);
+  }
+  listeners_.forget_window(label);
+  if (frames_.empty()) end_loop();
+}
+
+void ShellApp::end_loop() {
+  exit_requested_ = true;
+  // wx ends only the active loop: inside a nested loop (a wait, a modal run) the main loop is
+  // ended once the nested one has returned, from OnEventLoopExit.
+  if (wxEventLoopBase* main = GetMainLoop(); main != nullptr && main->IsRunning()) ExitMainLoop();
+}
+
+void ShellApp::OnEventLoopExit(wxEventLoopBase* loop) {
+  wxApp::OnEventLoopExit(loop);
+  if (exit_requested_ && loop != GetMainLoop()) CallAfter([this] { end_loop(); });
+}
+
+void ShellApp::quit() {
+  for (auto* frame : frames()) frame->Close(true);
+  end_loop();
+}
+
+void ShellApp::menu_command(int id, ShellFrame& frame) {
+  wxWebView* view = frame.webview();
+  switch (id) {
+    case wxID_EXIT: quit(); return;
+    case wxID_UNDO: if (view != nullptr) view->Undo(); return;
+    case wxID_REDO: if (view != nullptr) view->Redo(); return;
+    case wxID_CUT: if (view != nullptr) view->Cut(); return;
+    case wxID_COPY: if (view != nullptr) view->Copy(); return;
+    case wxID_PASTE: if (view != nullptr) view->Paste(); return;
+    case wxID_SELECTALL: if (view != nullptr) view->SelectAll(); return;
+    default: break;
+  }
+  const auto it = own_item_ids_.find(id);
+  if (it == own_item_ids_.end()) return;
+  hooks_.submit([this, event = MenuEvent{it->second}] {
+    for (const auto& handler : builder_.menu_handlers) handler(*this, event);
+  });
+}
+
+void ShellApp::page_message(const std::string& label, std::uint64_t serial, std::string message) {
+  ShellFrame* frame = find_frame(label);
+  if (frame == nullptr || frame->serial() != serial || frame->webview() == nullptr) return;
+  auto call = parse_page_call(message);
+  if (!call) return;
+  // The origin is the page's at arrival; the call itself waits its turn.
+  const Origin origin = classify_page(current_url(*frame->webview()), context_.dev_url);
+  CallAfter([this, label, serial, origin, call = std::move(*call)] {
+    hooks_.submit([this, label, serial, origin, call] { answer_call(label, serial, origin, call); });
+  });
+}
+
+void ShellApp::answer_call(const std::string& label, std::uint64_t serial, Origin origin,
+                           const PageCall& call) {
+  Answer answer;
+  switch (check_call(context_.permissions, call.cmd, origin, label, label)) {
+    case Verdict::program_command: {
+      auto handled = builder_.page_calls(*this, call.cmd, call.args);
+      answer = handled ? std::move(*handled) : Answer::reject(unknown_command_message(call.cmd));
+      break;
+    }
+    case Verdict::shell_operation:
+      answer = run_operation(*operation_host_, Caller{label, label}, call.cmd, call.args);
+      break;
+    case Verdict::refused:
+      answer = Answer::reject(refusal_message(call.cmd));
+      break;
+  }
+  ShellFrame* frame = find_frame(label);
+  if (frame != nullptr && frame->serial() == serial) frame->eval(settle_script(call.id, answer));
+}
+
+}  // namespace kivo::shell::native

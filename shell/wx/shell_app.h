@@ -1,0 +1,77 @@
+// The running application: wx's application object, the program's handle, the window registry
+// and the dispatch of page calls and menu events to the program's hooks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+
+#include "shell/shell.h"
+#include "shell/wx/engine.h"
+#include "shell/wx/events.h"
+#include "shell/wx/hook_queue.h"
+#include "shell/wx/page_call.h"
+
+namespace kivo::shell::native {
+
+class ShellFrame;
+class WxOperationHost;
+
+class ShellApp final : public wxApp, public App {
+ public:
+  // `after_setup` runs once, from the loop, after the setup hook (tests drive the app from it).
+  ShellApp(Builder builder, Context context, std::function<void(App&)> after_setup);
+  ~ShellApp() override;
+
+  bool OnInit() override;
+  void OnEventLoopExit(wxEventLoopBase* loop) override;
+
+  // App
+  Window* window(std::string_view label) override;
+  std::expected<void, std::string> create_window(const WindowSpec& spec) override;
+  std::expected<void, std::string> set_menu(const Menu& menu) override;
+  std::expected<std::filesystem::path, std::string> app_config_dir() override;
+  const PackageInfo& package_info() const override;
+
+  // For frames.
+  const Context& context() const { return context_; }
+  const AssetServer& asset_server() const { return asset_server_; }
+  void frame_closing(ShellFrame& frame);
+  void page_message(const std::string& label, std::uint64_t serial, std::string message);
+  void menu_command(int id, ShellFrame& frame);
+
+  // Closes every window and ends the loop, as the menu's quit does.
+  void quit();
+  bool exit_requested() const { return exit_requested_; }
+  ShellFrame* find_frame(std::string_view label) const;
+  std::vector<ShellFrame*> frames() const;
+  EventListeners& listeners() { return listeners_; }
+  // The wx id of an own menu item of the installed menu.
+  std::optional<int> own_item_wx_id(std::string_view id) const;
+
+ private:
+  void answer_call(const std::string& label, std::uint64_t serial, Origin origin,
+                   const PageCall& call);
+  void end_loop();
+
+  Builder builder_;
+  Context context_;
+  std::function<void(App&)> after_setup_;
+  AssetServer asset_server_;
+  HookQueue hooks_;
+  EventListeners listeners_;
+  std::unique_ptr<WxOperationHost> operation_host_;
+  std::map<std::string, ShellFrame*, std::less<>> frames_;
+  std::uint64_t next_serial_ = 1;
+  std::optional<Menu> menu_;
+  std::map<int, std::string> own_item_ids_;
+  bool exit_requested_ = false;
+};
+
+}  // namespace kivo::shell::native

@@ -1,0 +1,66 @@
+#ifdef __WXGTK__
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#include <wx/app.h>
+#include <wx/toplevel.h>
+#include <wx/webview.h>
+
+#include "shell/wx/frame.h"
+#include "shell/wx/shell_app.h"
+#include "shell/wx/testing_extra.h"
+
+namespace kivo::shell::testing {
+
+namespace {
+
+native::ShellFrame* frame_of(App& app, std::string_view label) {
+  return dynamic_cast<native::ShellApp&>(app).find_frame(label);
+}
+
+extern "C" gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  const char* message = webkit_script_dialog_get_message(dialog);
+  (*static_cast<DialogLog*>(data))->emplace_back(message != nullptr ? message : "");
+  // Handled: WebKit shows nothing and the page's script resumes at once.
+  return TRUE;
+}
+
+}  // namespace
+
+std::optional<DialogLog> record_dialogs(App& app, std::string_view label) {
+  native::ShellFrame* frame = frame_of(app, label);
+  if (frame == nullptr || frame->webview() == nullptr) return std::nullopt;
+  auto log = std::make_shared<std::vector<std::string>>();
+  g_signal_connect_data(
+      WEBKIT_WEB_VIEW(frame->webview()->GetNativeBackend()), "script-dialog",
+      G_CALLBACK(on_script_dialog), new DialogLog(log),
+      [](gpointer data, GClosure*) { delete static_cast<DialogLog*>(data); }, GConnectFlags{});
+  return log;
+}
+
+std::vector<std::string> window_labels(App& app) {
+  std::vector<std::string> labels;
+  for (const auto* frame : dynamic_cast<native::ShellApp&>(app).frames()) {
+    labels.emplace_back(frame->label());
+  }
+  return labels;
+}
+
+int shown_top_level_windows() {
+  int shown = 0;
+  for (const wxWindow* window : wxTopLevelWindows) {
+    if (window->IsShown() && !wxPendingDelete.Member(window)) ++shown;
+  }
+  return shown;
+}
+
+bool resize_page(App& app, std::string_view label, Size size) {
+  native::ShellFrame* frame = frame_of(app, label);
+  if (frame == nullptr || frame->webview() == nullptr) return false;
+  frame->webview()->SetSize(0, 0, size.width, size.height);
+  return true;
+}
+
+}  // namespace kivo::shell::testing
+
+#endif

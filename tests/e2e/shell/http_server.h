@@ -1,0 +1,59 @@
+// A small HTTP/1.1 server on 127.0.0.1 for the tests' remote pages: one thread per connection,
+// every response closes its connection. Records every request it sees.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kivo::e2e {
+
+struct HttpRequest {
+  std::string method;
+  std::string path;
+  std::map<std::string, std::string> headers;  // names in lower case
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string content_type = "text/html; charset=utf-8";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+class HttpServer {
+ public:
+  explicit HttpServer(std::function<HttpResponse(const HttpRequest&)> handler);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  int port() const { return port_; }
+  std::string origin() const;  // "http://127.0.0.1:<port>"
+  std::vector<HttpRequest> requests() const;
+  // Requests whose path is `path` (the query included, when the request had one).
+  std::size_t count(const std::string& path) const;
+
+ private:
+  void accept_loop();
+  void serve(int client);
+
+  std::function<HttpResponse(const HttpRequest&)> handler_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<HttpRequest> requests_;
+  std::vector<std::thread> connections_;
+  std::thread acceptor_;
+};
+
+// A page with the given body, sending the given extra headers.
+HttpResponse html(std::string body, std::vector<std::pair<std::string, std::string>> headers = {});
+
+}  // namespace kivo::e2e

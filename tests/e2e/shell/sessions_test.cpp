@@ -1,0 +1,78 @@
+// Sessions outlive the process: what the server stored in the first run comes back in the next.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fixture.h"
+#include "http_server.h"
+
+extern char** environ;
+
+namespace kivo::e2e {
+namespace {
+
+constexpr const char* child_url = "KIVO_E2E_SESSION_URL";
+
+// One run of the application in a process of its own, on the parent's display and directories.
+int run_child(const std::string& url) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  std::string filter = "--gtest_filter=Sessions.ChildRun";
+  std::vector<std::string> env_storage;
+  for (char** e = environ; *e != nullptr; ++e) env_storage.emplace_back(*e);
+  env_storage.push_back(std::string(child_url) + "=" + url);
+  env_storage.emplace_back("KIVO_E2E_KEEP_DISPLAY=1");
+  env_storage.emplace_back("KIVO_E2E_KEEP_XDG=1");
+  std::vector<char*> env;
+  for (auto& entry : env_storage) env.push_back(entry.data());
+  env.push_back(nullptr);
+  std::string arg0 = self;
+  char* argv[] = {arg0.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Not a test of its own: the parent runs it in a child process.
+TEST(Sessions, ChildRun) {
+  const char* url = std::getenv(child_url);
+  if (url == nullptr) GTEST_SKIP() << "run by Sessions.CookiesSetInOneRunAreSentInTheNext";
+  auto site = standard_site();
+  const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
+    ASSERT_TRUE(app.create_window(external_window("main", url)));
+    ASSERT_TRUE(shell::testing::wait_for_page(app, "main", url));
+    ASSERT_TRUE(wait_js(app, "main", "return document.readyState === 'complete'"));
+  });
+  ASSERT_TRUE(status) << status.error();
+}
+
+TEST(Sessions, CookiesSetInOneRunAreSentInTheNext) {
+  HttpServer server([](const HttpRequest& request) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (!request.headers.contains("cookie")) {
+      headers.emplace_back("Set-Cookie", "sesion=abc123; Path=/; Max-Age=86400; HttpOnly");
+    }
+    return html("<!doctype html><title>instalación</title>", headers);
+  });
+  const std::string url = server.origin() + "/inicio";
+  ASSERT_EQ(run_child(url), 0);
+  ASSERT_EQ(run_child(url), 0);
+
+  std::vector<std::string> cookies;
+  for (const auto& request : server.requests()) {
+    if (request.path == "/inicio") {
+      cookies.push_back(request.headers.contains("cookie") ? request.headers.at("cookie") : "");
+    }
+  }
+  EXPECT_EQ(cookies, (std::vector<std::string>{"", "sesion=abc123"}));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_DATA_HOME")) /
+                                      "com.example.kivo-e2e" / "cookies.sqlite"));
+}
+
+}  // namespace
+}  // namespace kivo::e2e
