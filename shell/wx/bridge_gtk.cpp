@@ -11,8 +11,7 @@ namespace {
 
 using MessageSink = std::function<void(std::string)>;
 
-extern "C" void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                  gpointer data) {
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   // Calls travel as JSON text; anything else is not a call.
   if (value == nullptr || !jsc_value_is_string(value)) return;
@@ -30,9 +29,9 @@ void attach_bridge(wxWebView& view, std::string_view window_label,
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(native_view(view));
 
   const auto source = shell_globals_script(window_label);
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
@@ -40,7 +39,8 @@ void attach_bridge(wxWebView& view, std::string_view window_label,
   webkit_user_content_manager_register_script_message_handler(content, name.c_str());
   const std::string signal = "script-message-received::" + name;
   g_signal_connect_data(
-      content, signal.c_str(), G_CALLBACK(on_script_message), new MessageSink(std::move(on_message)),
+      content, signal.c_str(), G_CALLBACK(on_script_message),
+      new MessageSink(std::move(on_message)),
       [](gpointer data, GClosure*) { delete static_cast<MessageSink*>(data); }, GConnectFlags{});
 }
 

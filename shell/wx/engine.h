@@ -26,9 +26,11 @@ void name_process(const std::string& identifier);
 // Once per process, before the first webview: our scheme for every webview of the application,
 // served by `server`, which must live as long as the application; cookies kept in `data_dir` when
 // there is one, like the rest of the website data (see name_process).
-void prepare_engine(const AssetServer& server, const std::optional<std::filesystem::path>& data_dir);
+void prepare_engine(const AssetServer& server,
+                    const std::optional<std::filesystem::path>& data_dir);
 
-// A webview on about:blank, child of `parent`; nullptr when the engine is not available.
+// A webview that has loaded nothing yet (or about:blank), child of `parent`; nullptr when the
+// engine is not available.
 wxWebView* create_webview(wxWindow* parent, const AssetServer& server);
 
 void evaluate_script(wxWebView& view, const std::string& script);

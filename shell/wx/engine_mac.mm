@@ -42,9 +42,13 @@ namespace kivo::shell::native {
 
 namespace {
 
-WKWebView* native_view(const wxWebView& view) { return (WKWebView*)view.GetNativeBackend(); }
+WKWebView* native_view(const wxWebView& view) {
+  return (__bridge WKWebView*)view.GetNativeBackend();
+}
 
-NSString* ns_string(const std::string& text) { return [NSString stringWithUTF8String:text.c_str()]; }
+NSString* ns_string(const std::string& text) {
+  return [NSString stringWithUTF8String:text.c_str()];
+}
 
 // The path of kivo://localhost/<path>, without query or fragment.
 std::string path_of(const std::string& url) {
@@ -73,8 +77,7 @@ class PackagedPages final : public wxWebViewHandler {
     body.Write(served->body.data(), served->body.size());
     // The MIME type is ours: wx's guess from the system database would not do for every asset.
     return new wxFSFile(new wxMemoryInputStream(body), uri,
-                        wxString::FromUTF8(served->content_type), wxEmptyString,
-                        wxDateTime::Now());
+                        wxString::FromUTF8(served->content_type), wxEmptyString, wxDateTime::Now());
   }
 
  private:

@@ -38,8 +38,7 @@ std::vector<std::string> EventListeners::targets(std::string_view event,
 }
 
 void EventListeners::forget_window(std::string_view window_label) {
-  std::erase_if(listeners_,
-                [&](const auto& entry) { return entry.second.window == window_label; });
+  std::erase_if(listeners_, [&](const auto& entry) { return entry.second.window == window_label; });
 }
 
 }  // namespace kivo::shell::native

@@ -23,7 +23,7 @@ class EventListeners {
                 std::optional<std::uint64_t> id);
   // The windows that listen to the event, in label order; only `target` when one is given.
   std::vector<std::string> targets(std::string_view event,
-                                    std::optional<std::string_view> target = std::nullopt) const;
+                                   std::optional<std::string_view> target = std::nullopt) const;
   // A window that closes or loads another page listens to nothing any more.
   void forget_window(std::string_view window_label);
 

@@ -20,8 +20,8 @@ long frame_style(bool resizable) {
 }  // namespace
 
 ShellFrame::ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, std::uint64_t serial)
-    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(spec.title), wxDefaultPosition,
-              wxDefaultSize, frame_style(spec.resizable)),
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(spec.title), wxDefaultPosition, wxDefaultSize,
+              frame_style(spec.resizable)),
       app_(app),
       label_(spec.label),
       own_pages_(own_pages),
@@ -33,6 +33,7 @@ ShellFrame::ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, st
 bool ShellFrame::create_webview() {
   webview_ = native::create_webview(this, app_.asset_server());
   if (webview_ == nullptr) return false;
+  webview_->Bind(wxEVT_WEBVIEW_NAVIGATED, &ShellFrame::on_navigated, this);
   if (own_pages_) {
     // Script messages carry no origin and reach every frame: a window that may call native code
     // must never hold anybody else's page.
@@ -86,5 +87,11 @@ void ShellFrame::on_close(wxCloseEvent&) {
 }
 
 void ShellFrame::on_menu(wxCommandEvent& event) { app_.menu_command(event.GetId(), *this); }
+
+void ShellFrame::on_navigated(wxWebViewEvent& event) {
+  // A new document has none of the old one's event listeners.
+  app_.listeners().forget_window(label_);
+  event.Skip();
+}
 
 }  // namespace kivo::shell::native

@@ -9,6 +9,7 @@
 #include "shell/shell.h"
 
 class wxWebView;
+class wxWebViewEvent;
 
 namespace kivo::shell::native {
 
@@ -40,6 +41,7 @@ class ShellFrame final : public wxFrame, public Window {
  private:
   void on_close(wxCloseEvent& event);
   void on_menu(wxCommandEvent& event);
+  void on_navigated(wxWebViewEvent& event);
 
   ShellApp& app_;
   std::string label_;

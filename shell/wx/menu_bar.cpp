@@ -18,30 +18,46 @@ wxString literal_label(const std::string& text) {
 
 int standard_item_id(MenuItem::Kind kind) {
   switch (kind) {
-    case MenuItem::Kind::quit: return wxID_EXIT;
-    case MenuItem::Kind::undo: return wxID_UNDO;
-    case MenuItem::Kind::redo: return wxID_REDO;
-    case MenuItem::Kind::cut: return wxID_CUT;
-    case MenuItem::Kind::copy: return wxID_COPY;
-    case MenuItem::Kind::paste: return wxID_PASTE;
-    case MenuItem::Kind::select_all: return wxID_SELECTALL;
+    case MenuItem::Kind::quit:
+      return wxID_EXIT;
+    case MenuItem::Kind::undo:
+      return wxID_UNDO;
+    case MenuItem::Kind::redo:
+      return wxID_REDO;
+    case MenuItem::Kind::cut:
+      return wxID_CUT;
+    case MenuItem::Kind::copy:
+      return wxID_COPY;
+    case MenuItem::Kind::paste:
+      return wxID_PASTE;
+    case MenuItem::Kind::select_all:
+      return wxID_SELECTALL;
     case MenuItem::Kind::own:
-    case MenuItem::Kind::separator: return 0;
+    case MenuItem::Kind::separator:
+      return 0;
   }
   return 0;
 }
 
 const char* standard_item_shortcut(MenuItem::Kind kind) {
   switch (kind) {
-    case MenuItem::Kind::quit: return "Ctrl+Q";
-    case MenuItem::Kind::undo: return "Ctrl+Z";
-    case MenuItem::Kind::redo: return "Ctrl+Shift+Z";
-    case MenuItem::Kind::cut: return "Ctrl+X";
-    case MenuItem::Kind::copy: return "Ctrl+C";
-    case MenuItem::Kind::paste: return "Ctrl+V";
-    case MenuItem::Kind::select_all: return "Ctrl+A";
+    case MenuItem::Kind::quit:
+      return "Ctrl+Q";
+    case MenuItem::Kind::undo:
+      return "Ctrl+Z";
+    case MenuItem::Kind::redo:
+      return "Ctrl+Shift+Z";
+    case MenuItem::Kind::cut:
+      return "Ctrl+X";
+    case MenuItem::Kind::copy:
+      return "Ctrl+C";
+    case MenuItem::Kind::paste:
+      return "Ctrl+V";
+    case MenuItem::Kind::select_all:
+      return "Ctrl+A";
     case MenuItem::Kind::own:
-    case MenuItem::Kind::separator: return "";
+    case MenuItem::Kind::separator:
+      return "";
   }
   return "";
 }
@@ -73,9 +89,9 @@ wxMenuBar* build_menu_bar(const Menu& menu, int first_id) {
           break;
         default:
           // The text is given, so wx adds no stock label; the shortcut is ours.
-          added = wx_menu->Append(standard_item_id(item.kind),
-                                  literal_label(item.text) + "\t" +
-                                      standard_item_shortcut(item.kind));
+          added =
+              wx_menu->Append(standard_item_id(item.kind),
+                              literal_label(item.text) + "\t" + standard_item_shortcut(item.kind));
           break;
       }
       if (!item.enabled) added->Enable(false);

@@ -11,8 +11,8 @@ namespace {
 
 using Allowed = std::function<bool(std::string_view)>;
 
-extern "C" gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
   // Navigation actions cover the main frame and every subframe; new-window actions cover
   // window.open and target="_blank".
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
@@ -27,9 +27,7 @@ extern "C" gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   return TRUE;
 }
 
-extern "C" GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
-  return nullptr;
-}
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 }  // namespace
 

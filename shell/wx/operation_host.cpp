@@ -22,8 +22,10 @@ std::vector<unsigned> display_order() {
   std::vector<unsigned> order;
   const unsigned count = wxDisplay::GetCount();
   for (unsigned i = 0; i < count; ++i) {
-    if (wxDisplay(i).IsPrimary()) order.insert(order.begin(), i);
-    else order.push_back(i);
+    if (wxDisplay(i).IsPrimary())
+      order.insert(order.begin(), i);
+    else
+      order.push_back(i);
   }
   return order;
 }

@@ -30,8 +30,8 @@ std::string script_json(const Json& value) {
 }
 
 std::string settle_script(const Json& id, const Answer& answer) {
-  return "window.__KIVO_SETTLE__(" + script_json(id) + ", " +
-         (answer.rejected ? "false" : "true") + ", " + script_json(answer.value) + ");";
+  return "window.__KIVO_SETTLE__(" + script_json(id) + ", " + (answer.rejected ? "false" : "true") +
+         ", " + script_json(answer.value) + ");";
 }
 
 std::string shell_globals_script(std::string_view window_label) {

@@ -207,8 +207,7 @@ const std::vector<std::pair<std::string_view, Handler>>& handlers() {
          return emit(c, std::string_view(*target));
        }},
 
-      {"window.list",
-       [](const Call& c) -> Result { return Json(c.host.window_labels()); }},
+      {"window.list", [](const Call& c) -> Result { return Json(c.host.window_labels()); }},
       {"window.title", window_fact([](const WindowFacts& w) { return w.title; })},
       {"window.theme",
        [](const Call& c) -> Result { return c.host.dark_theme() ? "dark" : "light"; }},
@@ -304,10 +303,8 @@ const std::vector<std::pair<std::string_view, Handler>>& handlers() {
          if (!ext) return std::unexpected(ext.error());
          return path_basename(*path, ext->value_or(""));
        }},
-      {"path.dirname",
-       [](const Call& c) -> Result { return then(c.text("path"), path_dirname); }},
-      {"path.extname",
-       [](const Call& c) -> Result { return then(c.text("path"), path_extname); }},
+      {"path.dirname", [](const Call& c) -> Result { return then(c.text("path"), path_dirname); }},
+      {"path.extname", [](const Call& c) -> Result { return then(c.text("path"), path_extname); }},
       {"path.is_absolute",
        [](const Call& c) -> Result { return then(c.text("path"), path_is_absolute); }},
       {"path.normalize",

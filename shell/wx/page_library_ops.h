@@ -35,11 +35,11 @@ struct MonitorFacts {
 
 struct WindowFacts {
   std::string title;
-  Size inner;             // logical
-  Size outer;             // logical
-  Point inner_position;   // logical, on the screen
-  Point outer_position;   // logical, on the screen
-  Rect webview;           // logical, within the content area
+  Size inner;            // logical
+  Size outer;            // logical
+  Point inner_position;  // logical, on the screen
+  Point outer_position;  // logical, on the screen
+  Rect webview;          // logical, within the content area
   double scale_factor = 1.0;
   std::optional<std::size_t> monitor;  // index into OperationHost::monitors()
   bool focused = false;
@@ -64,8 +64,8 @@ class OperationHost {
   virtual std::vector<std::string> window_labels() const = 0;  // every window holds one webview
   virtual std::optional<WindowFacts> window_facts(std::string_view label) const = 0;
   virtual bool dark_theme() const = 0;
-  virtual Point cursor_position() const = 0;                 // logical
-  virtual std::vector<MonitorFacts> monitors() const = 0;    // the primary one first
+  virtual Point cursor_position() const = 0;               // logical
+  virtual std::vector<MonitorFacts> monitors() const = 0;  // the primary one first
   virtual std::optional<std::size_t> monitor_at(Point logical) const = 0;
   virtual void toggle_maximize(std::string_view label) = 0;
   // Runs the script in the page of the window, later, from the event loop.

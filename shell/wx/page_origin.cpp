@@ -22,9 +22,8 @@ std::string_view default_port(std::string_view scheme) {
 
 bool valid_scheme(std::string_view scheme) {
   if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme.front()))) return false;
-  return std::ranges::all_of(scheme, [](unsigned char c) {
-    return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-  });
+  return std::ranges::all_of(
+      scheme, [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 }  // namespace
@@ -82,7 +81,7 @@ Origin classify_page(std::string_view url, const std::optional<std::string>& dev
 }
 
 bool navigation_allowed(std::string_view url, const std::optional<std::string>& dev_url) {
-  // A new view starts on about:blank before it loads its page.
+  // An empty frame holds only what our own page puts into it.
   return url == "about:blank" || is_own_page(url, dev_url);
 }
 

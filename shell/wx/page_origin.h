@@ -32,7 +32,8 @@ bool is_own_page(std::string_view url, const std::optional<std::string>& dev_url
 
 Origin classify_page(std::string_view url, const std::optional<std::string>& dev_url);
 
-// What a window that holds only our own pages may navigate to, in any frame.
+// What a window that holds only our own pages may navigate to, in any frame: our pages and the
+// empty about:blank.
 bool navigation_allowed(std::string_view url, const std::optional<std::string>& dev_url);
 
 }  // namespace kivo::shell::native

@@ -39,7 +39,8 @@ std::expected<int, std::string> run_app(Builder builder, Context context,
   wxSetAssertHandler(ignore_assert);
 
   name_process(context.package.identifier);
-  std::string program = context.package.package_name.empty() ? "kivo" : context.package.package_name;
+  std::string program =
+      context.package.package_name.empty() ? "kivo" : context.package.package_name;
   std::vector<char*> argv{program.data(), nullptr};
   int argc = 1;
 

@@ -16,7 +16,7 @@ void fail(WebKitURISchemeRequest* request, const std::string& why) {
   g_error_free(error);
 }
 
-extern "C" void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& server = *static_cast<const AssetServer*>(data);
   const auto origin = origin_of(webkit_uri_scheme_request_get_uri(request));
   if (!origin || origin->host != app_host || !origin->port.empty()) {
@@ -67,7 +67,8 @@ void register_app_scheme(WebKitWebContext* context, const AssetServer& server) {
                                          const_cast<AssetServer*>(&server), nullptr);
 }
 
-void prepare_engine(const AssetServer& server, const std::optional<std::filesystem::path>& data_dir) {
+void prepare_engine(const AssetServer& server,
+                    const std::optional<std::filesystem::path>& data_dir) {
   WebKitWebContext* context = webkit_web_context_get_default();
   register_app_scheme(context, server);
   if (data_dir) keep_website_data(context, *data_dir);

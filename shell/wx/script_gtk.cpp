@@ -7,8 +7,9 @@
 namespace kivo::shell::native {
 
 wxWebView* create_webview(wxWindow* parent, const AssetServer& /*server*/) {
-  // The scheme is served by the shared context (prepare_engine), not per view.
-  wxWebView* view = wxWebView::New(parent, wxID_ANY, "about:blank");
+  // The scheme is served by the shared context (prepare_engine), not per view. An empty address
+  // loads nothing, so no blank page is left in the window's history before its own.
+  wxWebView* view = wxWebView::New(parent, wxID_ANY, "");
   if (view != nullptr) refuse_new_windows(*view);
   return view;
 }
@@ -16,8 +17,8 @@ wxWebView* create_webview(wxWindow* parent, const AssetServer& /*server*/) {
 void evaluate_script(wxWebView& view, const std::string& script) {
 #if WEBKIT_CHECK_VERSION(2, 40, 0)
   webkit_web_view_evaluate_javascript(native_view(view), script.data(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 #else
   webkit_web_view_run_javascript(native_view(view), script.c_str(), nullptr, nullptr, nullptr);
 #endif

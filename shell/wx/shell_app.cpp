@@ -26,7 +26,8 @@ std::optional<std::filesystem::path> found(std::expected<std::filesystem::path, 
 }
 
 wxIcon icon_from(const Image& image) {
-  const auto pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  const auto pixels =
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
   if (image.width <= 0 || image.height <= 0 || image.rgba.size() != pixels * 4) return {};
   wxImage picture(image.width, image.height);
   picture.InitAlpha();
@@ -191,14 +192,29 @@ void ShellApp::quit() {
 void ShellApp::menu_command(int id, ShellFrame& frame) {
   wxWebView* view = frame.webview();
   switch (id) {
-    case wxID_EXIT: quit(); return;
-    case wxID_UNDO: if (view != nullptr) view->Undo(); return;
-    case wxID_REDO: if (view != nullptr) view->Redo(); return;
-    case wxID_CUT: if (view != nullptr) view->Cut(); return;
-    case wxID_COPY: if (view != nullptr) view->Copy(); return;
-    case wxID_PASTE: if (view != nullptr) view->Paste(); return;
-    case wxID_SELECTALL: if (view != nullptr) view->SelectAll(); return;
-    default: break;
+    case wxID_EXIT:
+      quit();
+      return;
+    case wxID_UNDO:
+      if (view != nullptr) view->Undo();
+      return;
+    case wxID_REDO:
+      if (view != nullptr) view->Redo();
+      return;
+    case wxID_CUT:
+      if (view != nullptr) view->Cut();
+      return;
+    case wxID_COPY:
+      if (view != nullptr) view->Copy();
+      return;
+    case wxID_PASTE:
+      if (view != nullptr) view->Paste();
+      return;
+    case wxID_SELECTALL:
+      if (view != nullptr) view->SelectAll();
+      return;
+    default:
+      break;
   }
   const auto it = own_item_ids_.find(id);
   if (it == own_item_ids_.end()) return;
@@ -215,7 +231,8 @@ void ShellApp::page_message(const std::string& label, std::uint64_t serial, std:
   // The origin is the page's at arrival; the call itself waits its turn.
   const Origin origin = classify_page(current_url(*frame->webview()), context_.dev_url);
   CallAfter([this, label, serial, origin, call = std::move(*call)] {
-    hooks_.submit([this, label, serial, origin, call] { answer_call(label, serial, origin, call); });
+    hooks_.submit(
+        [this, label, serial, origin, call] { answer_call(label, serial, origin, call); });
   });
 }
 

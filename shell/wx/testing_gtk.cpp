@@ -31,12 +31,12 @@ struct Pending {
   std::expected<std::string, std::string> result = std::unexpected("no answer");
 };
 
-extern "C" void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
+void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<Pending>> box(static_cast<std::shared_ptr<Pending>*>(data));
   Pending& pending = **box;
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(source), result, &error);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
   if (value == nullptr) {
     pending.result = std::unexpected(error != nullptr ? error->message : "script failed");
     if (error != nullptr) g_error_free(error);
@@ -49,7 +49,7 @@ extern "C" void on_script_done(GObject* source, GAsyncResult* result, gpointer d
   pending.done = true;
 }
 
-extern "C" void on_snapshot_done(GObject* source, GAsyncResult* result, gpointer data) {
+void on_snapshot_done(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<Pending>> box(static_cast<std::shared_ptr<Pending>*>(data));
   Pending& pending = **box;
   GError* error = nullptr;
@@ -71,7 +71,7 @@ extern "C" void on_snapshot_done(GObject* source, GAsyncResult* result, gpointer
 using Dialogs = std::vector<std::string>;
 constexpr const char* dialogs_key = "kivo-testing-dialogs";
 
-extern "C" gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   static_cast<Dialogs*>(data)->emplace_back(webkit_script_dialog_get_message(dialog));
   return FALSE;  // the engine's own dialog still appears
 }
@@ -103,8 +103,8 @@ std::expected<std::string, std::string> eval_js(App& app, std::string_view label
   auto pending = std::make_shared<Pending>();
   const std::string source(body);
   webkit_web_view_call_async_javascript_function(
-      view, source.c_str(), static_cast<gssize>(source.size()), nullptr, nullptr, nullptr,
-      nullptr, on_script_done, new std::shared_ptr<Pending>(pending));
+      view, source.c_str(), static_cast<gssize>(source.size()), nullptr, nullptr, nullptr, nullptr,
+      on_script_done, new std::shared_ptr<Pending>(pending));
   if (!wait_until([&] { return pending->done; }, timeout)) return std::unexpected("timed out");
   return pending->result;
 }

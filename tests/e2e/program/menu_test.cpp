@@ -15,11 +15,12 @@ namespace {
 using shell::testing::activate_own_item;
 using shell::testing::wait_until;
 
-void first_run(shell::App& app, const std::string& address) {
-  ASSERT_TRUE(connection_page_ready(app, "onboarding"));
+// Types the address on the onboarding page and saves it, as on a first start.
+bool first_run(shell::App& app, const std::string& address) {
+  if (!connection_page_ready(app, "onboarding")) return false;
   type_address(app, "onboarding", address);
   click(app, "onboarding", "conectar");
-  ASSERT_TRUE(wait_for_switch(app, address));
+  return wait_for_switch(app, address);
 }
 
 TEST_F(ProgramTest, ReloadReloadsWhatTheMainWindowShowsNowEvenUnderAStrictPolicy) {
@@ -59,7 +60,7 @@ TEST_F(ProgramTest, ReloadAndOpenWaitForAMainWindowAndAStoredAddress) {
               R"([true,"a medio escribir"])");
     EXPECT_EQ(opener_log(), "");
 
-    first_run(app, installation.url("/app"));
+    ASSERT_TRUE(first_run(app, installation.url("/app")));
     ASSERT_TRUE(activate_own_item(app, "main", "open"));
     ASSERT_TRUE(wait_until([&] { return !opener_log().empty(); }, 10s));
     settle();
@@ -79,7 +80,7 @@ TEST_F(ProgramTest, AboutShowsItsMessageOverMainElseOnboarding) {
     // The page goes on once the box is dismissed.
     EXPECT_EQ(js(app, "onboarding", "return document.getElementById('url') !== null"), "true");
 
-    first_run(app, installation.url("/app"));
+    ASSERT_TRUE(first_run(app, installation.url("/app")));
     auto main = shell::testing::record_dialogs(app, "main");
     ASSERT_TRUE(main);
     // Both windows at once: the main window is the one that speaks.
@@ -98,7 +99,7 @@ TEST_F(ProgramTest, AboutShowsItsMessageOverMainElseOnboarding) {
 TEST_F(ProgramTest, AboutShowsNothingWhenOnlyTheSettingsWindowIsOpen) {
   StandIn installation;
   run_program([&](shell::App& app) {
-    first_run(app, installation.url("/app"));
+    ASSERT_TRUE(first_run(app, installation.url("/app")));
     ASSERT_TRUE(activate_own_item(app, "main", "change"));
     ASSERT_TRUE(wait_until([&] { return app.window("settings") != nullptr; }, 5s));
     ASSERT_TRUE(connection_page_ready(app, "settings"));

@@ -73,6 +73,8 @@ TEST_F(ProgramTest, InstallationPagesInTheMainWindowReachNothingNative) {
 
     // The top page on the app's own scheme, then the same calls from there.
     js(app, "main", "location.href = 'kivo://localhost/index.html'; return true;");
+    // Whether the shell lets it through or not, calls are made from wherever the window ends up.
+    shell::testing::wait_for_page(app, "main", connection_page, 10s);
     settle();
     const auto shown = shell::testing::current_url(app, "main").value_or("");
     const auto seen = nlohmann::json::parse(

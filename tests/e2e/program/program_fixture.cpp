@@ -1,7 +1,10 @@
 #include "program_fixture.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -12,6 +15,8 @@
 #include "config/context.h"
 #include "fixture.h"
 #include "shell/wx/testing.h"
+
+extern char** environ;
 
 namespace kivo::e2e {
 
@@ -60,6 +65,31 @@ shell::Size png_size(const std::filesystem::path& png) {
   return {be32(16), be32(20)};
 }
 
+// WebKit's network process may still write its cache below the directory until this process
+// has gone: remove it now, and once more from a helper that outlives us.
+void remove_after_exit(const std::filesystem::path& dir) {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  const std::string script =
+      "while kill -0 \"$1\" 2>/dev/null; do sleep 0.2; done; sleep 2; rm -rf \"$2\"";
+  const std::string pid = std::to_string(getpid());
+  std::string sh = "sh", c = "-c", name = "cleanup", path = dir.string();
+  char* argv[] = {sh.data(),
+                  c.data(),
+                  const_cast<char*>(script.c_str()),
+                  name.data(),
+                  const_cast<char*>(pid.c_str()),
+                  path.data(),
+                  nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  for (const int fd : {0, 1, 2})
+    posix_spawn_file_actions_addopen(&files, fd, "/dev/null", O_RDWR, 0);
+  pid_t child = 0;
+  posix_spawnp(&child, "sh", &files, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+}
+
 }  // namespace
 
 StandIn::StandIn(std::string attack_script)
@@ -101,10 +131,7 @@ void ProgramTest::SetUp() {
 void ProgramTest::TearDown() {
   display_.reset();
   setenv("PATH", saved_path_.c_str(), 1);
-  std::error_code ignored;
-  if (!root_.empty() && getenv("KIVO_E2E_KEEP_HOME") == nullptr) {
-    std::filesystem::remove_all(root_, ignored);
-  }
+  if (!root_.empty() && getenv("KIVO_E2E_KEEP_HOME") == nullptr) remove_after_exit(root_);
 }
 
 void ProgramTest::run_program(const std::function<void(shell::App&)>& body) {

@@ -66,9 +66,8 @@ class ProgramTest : public ::testing::Test {
   // The opener goes: nothing named xdg-open is found on PATH any more.
   void remove_opener() const;
 
-  std::filesystem::path root_;
-
  private:
+  std::filesystem::path root_;
   std::optional<PrivateDisplay> display_;
   std::string saved_path_;
 };

@@ -40,9 +40,8 @@ struct RecordingProgram {
 };
 
 TEST(Bridge, TheMainWindowGetsNoLabelAndNoHandler) {
-  HttpServer server([](const HttpRequest&) {
-    return html("<!doctype html><title>instalación</title>");
-  });
+  HttpServer server(
+      [](const HttpRequest&) { return html("<!doctype html><title>instalación</title>"); });
   auto site = standard_site();
   RecordingProgram program;
   std::string seen, attempt;
@@ -139,8 +138,9 @@ TEST(Bridge, ShellOperationsAnswerWithinTheGrantAndRefusalsRunNothing) {
       ASSERT_TRUE(wait_js(app, label, "return window.appLoaded === true"));
     }
     auto call = [&](const char* label, const std::string& invocation) {
-      return js(app, label, "try { return ['reply', await " + invocation +
-                                "]; } catch (e) { return ['rejection', e]; }");
+      return js(app, label,
+                "try { return ['reply', await " + invocation +
+                    "]; } catch (e) { return ['rejection', e]; }");
     };
     seen["version"] = call("onboarding", "invoke('app.version')");
     seen["size"] = call("onboarding", "invoke('window.inner_size')");
@@ -152,16 +152,17 @@ TEST(Bridge, ShellOperationsAnswerWithinTheGrantAndRefusalsRunNothing) {
     title_after = shell::testing::window_state(app, "onboarding")->title;
   });
   ASSERT_TRUE(status) << status.error();
-  EXPECT_EQ(seen["version"], R"(["reply","4.3.0"])");
-  EXPECT_EQ(seen["size"], R"(["reply",{"height":700,"width":540}])");
-  EXPECT_EQ(seen["list"], R"(["reply",["onboarding","other"]])");
-  EXPECT_EQ(seen["join"], R"(["reply","a/c"])");
-  EXPECT_EQ(seen["set_title"],
-            shell::Json({"rejection", shell::refusal_message("window.set_title")}).dump());
-  EXPECT_EQ(seen["outside"],
-            shell::Json({"rejection", shell::refusal_message("app.version")}).dump());
-  EXPECT_EQ(seen["menu"],
-            R"(["rejection","Operación no disponible en esta plataforma: menu.create"])");
+  // Compared as JSON values: the engine does not promise an order of object keys.
+  auto value = [&](const char* key) { return shell::Json::parse(seen[key], nullptr, false); };
+  using shell::Json;
+  EXPECT_EQ(value("version"), Json({"reply", "4.3.0"}));
+  EXPECT_EQ(value("size"), Json({"reply", {{"width", 540}, {"height", 700}}}));
+  EXPECT_EQ(value("list"), Json({"reply", {"onboarding", "other"}}));
+  EXPECT_EQ(value("join"), Json({"reply", "a/c"}));
+  EXPECT_EQ(value("set_title"), Json({"rejection", shell::refusal_message("window.set_title")}));
+  EXPECT_EQ(value("outside"), Json({"rejection", shell::refusal_message("app.version")}));
+  EXPECT_EQ(value("menu"),
+            Json({"rejection", "Operación no disponible en esta plataforma: menu.create"}));
   EXPECT_EQ(title_after, "KIVO");
   EXPECT_TRUE(program.calls.empty()) << "shell operations never reach the program";
 }
@@ -206,13 +207,12 @@ TEST(Bridge, ACallArrivingWhileAnotherRunsWaitsForIt) {
   });
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(answers, R"([null,"b"])");
-  EXPECT_EQ(program.calls,
-            (std::vector<std::string>{"slow", "slow:pumping", "slow:end", "echo"}));
+  EXPECT_EQ(program.calls, (std::vector<std::string>{"slow", "slow:pumping", "slow:end", "echo"}));
 }
 
 TEST(Bridge, EventsReachListeningConnectionPages) {
   auto site = standard_site();
-  std::string onboarding, settings;
+  std::string onboarding, settings, reloaded;
   const auto status = run_app({}, test_context(site.table()), [&](shell::App& app) {
     for (const char* label : {"onboarding", "settings"}) {
       ASSERT_TRUE(app.create_window(packaged_window(label)));
@@ -227,10 +227,18 @@ TEST(Bridge, EventsReachListeningConnectionPages) {
     pump_for(200ms);
     onboarding = js(app, "onboarding", "return window.received");
     settings = js(app, "settings", "return window.received");
+
+    // A new document listens to nothing until it asks again.
+    js(app, "onboarding", "window.before = true; location.reload(); return 1");
+    ASSERT_TRUE(wait_js(app, "onboarding", "return !window.before && window.appLoaded === true"));
+    js(app, "settings", "return await invoke('event.emit', {event: 'cambio', payload: 3})");
+    pump_for(300ms);
+    reloaded = js(app, "onboarding", "return window.received");
   });
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(onboarding, R"([["cambio",{"n":1}]])");
   EXPECT_EQ(settings, "[]");
+  EXPECT_EQ(reloaded, "[]");
 }
 
 TEST(Bridge, AnAlertLeavesTheApplicationRunning) {

@@ -55,13 +55,12 @@ window.appLoaded = true;
 }
 
 shell::Context test_context(std::span<const shell::Asset> assets) {
-  static constexpr std::array<std::uint8_t, 16> icon = {255, 0, 0, 255, 0, 255, 0, 255,
+  static constexpr std::array<std::uint8_t, 16> icon = {255, 0, 0,   255, 0,   255, 0,   255,
                                                         0,   0, 255, 255, 255, 255, 255, 128};
-  const std::vector<shell::Capability> grant = {
-      {.identifier = "default",
-       .windows = {"onboarding", "settings"},
-       .context = shell::Origin::local,
-       .permissions = {"core.default"}}};
+  const std::vector<shell::Capability> grant = {{.identifier = "default",
+                                                 .windows = {"onboarding", "settings"},
+                                                 .context = shell::Origin::local,
+                                                 .permissions = {"core.default"}}};
   shell::Context context;
   context.package = {.name = "KIVO",
                      .version = "4.3.0",

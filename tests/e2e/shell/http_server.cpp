@@ -16,10 +16,14 @@ namespace {
 
 std::string reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 302:
+      return "Found";
+    case 404:
+      return "Not Found";
+    default:
+      return "Status";
   }
 }
 
@@ -89,8 +93,7 @@ std::vector<HttpRequest> HttpServer::requests() const {
 
 std::size_t HttpServer::count(const std::string& path) const {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(
-      std::ranges::count(requests_, path, &HttpRequest::path));
+  return static_cast<std::size_t>(std::ranges::count(requests_, path, &HttpRequest::path));
 }
 
 void HttpServer::accept_loop() {

@@ -15,9 +15,9 @@ class ShellEnvironment final : public testing::Environment {
     char pattern[] = "/tmp/kivo-shell-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     home_ = pattern;
-    for (const auto& [variable, dir] : {std::pair{"XDG_CONFIG_HOME", "config"},
-                                        std::pair{"XDG_DATA_HOME", "data"},
-                                        std::pair{"XDG_CACHE_HOME", "cache"}}) {
+    for (const auto& [variable, dir] :
+         {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
+          std::pair{"XDG_CACHE_HOME", "cache"}}) {
       if (getenv("KIVO_E2E_KEEP_XDG") == nullptr) {
         setenv(variable, (home_ / dir).c_str(), 1);
       }

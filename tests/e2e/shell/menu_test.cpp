@@ -73,23 +73,22 @@ TEST(Menu, EveryWindowShowsTheModelWithStandardShortcutsOnly) {
   ASSERT_TRUE(main_bar && later_bar && replaced_bar);
 
   using Entries = std::vector<std::vector<std::pair<std::string, std::string>>>;
-  const Entries expected = {
-      {{"title", "KIVO"},
-       {"Cambiar servidor…", ""},
-       {"Recargar", ""},
-       {"Abrir en el navegador & más", ""},
-       {"-", ""},
-       {"Acerca de KIVO", ""},
-       {"-", ""},
-       {"Salir", "Ctrl+Q"}},
-      {{"title", "Editar"},
-       {"Deshacer", "Ctrl+Z"},
-       {"Rehacer", "Ctrl+Shift+Z"},
-       {"-", ""},
-       {"Cortar", "Ctrl+X"},
-       {"Copiar", "Ctrl+C"},
-       {"Pegar", "Ctrl+V"},
-       {"Seleccionar todo", "Ctrl+A"}}};
+  const Entries expected = {{{"title", "KIVO"},
+                             {"Cambiar servidor…", ""},
+                             {"Recargar", ""},
+                             {"Abrir en el navegador & más", ""},
+                             {"-", ""},
+                             {"Acerca de KIVO", ""},
+                             {"-", ""},
+                             {"Salir", "Ctrl+Q"}},
+                            {{"title", "Editar"},
+                             {"Deshacer", "Ctrl+Z"},
+                             {"Rehacer", "Ctrl+Shift+Z"},
+                             {"-", ""},
+                             {"Cortar", "Ctrl+X"},
+                             {"Copiar", "Ctrl+C"},
+                             {"Pegar", "Ctrl+V"},
+                             {"Seleccionar todo", "Ctrl+A"}}};
   EXPECT_EQ(entries(*main_bar), expected);
   EXPECT_EQ(entries(*later_bar), expected);
   EXPECT_EQ(entries(*replaced_bar)[0][5], (std::pair<std::string, std::string>{"Acerca de", ""}));
@@ -178,12 +177,11 @@ TEST(Menu, EditItemsActOnTheFocusedPage) {
           field.focus();)");
         ASSERT_TRUE(activate_standard_item(app, "onboarding", Kind::select_all));
         ASSERT_TRUE(activate_standard_item(app, "onboarding", Kind::cut));
-        ASSERT_TRUE(wait_js(app, "onboarding",
-                            "return document.getElementById('direccion').value === ''"));
+        ASSERT_TRUE(
+            wait_js(app, "onboarding", "return document.getElementById('direccion').value === ''"));
         ASSERT_TRUE(activate_standard_item(app, "onboarding", Kind::paste));
         ASSERT_TRUE(activate_standard_item(app, "onboarding", Kind::paste));
-        wait_js(app, "onboarding",
-                "return document.getElementById('direccion').value.length > 16");
+        wait_js(app, "onboarding", "return document.getElementById('direccion').value.length > 16");
         pasted = js(app, "onboarding", "return document.getElementById('direccion').value");
       });
   ASSERT_TRUE(status) << status.error();

@@ -68,8 +68,8 @@ TEST(Navigation, AConnectionWindowRefusesEveryWayToAnotherOrigin) {
     own_navigation = js(app, "onboarding", "return document.title");
   });
   ASSERT_TRUE(status) << status.error();
-  EXPECT_TRUE(server.requests().empty()) << "the remote server was reached: "
-                                         << server.requests().front().path;
+  EXPECT_TRUE(server.requests().empty())
+      << "the remote server was reached: " << server.requests().front().path;
   EXPECT_EQ(url_after, "kivo://localhost/index.html");
   EXPECT_EQ(labels_after, std::vector<std::string>{"onboarding"});
   EXPECT_EQ(own_frame, "\"marco\"");

@@ -32,6 +32,8 @@ TEST(PackagedPages, ServedUnderTheAppSchemeWithTheirContentTypes) {
       const response = await fetch('/no/such/page');
       return (await response.text()).includes('<title>Conexión</title>');)");
     seen["secure"] = js(app, "onboarding", "return window.isSecureContext");
+    // Nothing before the page itself, so going back leads nowhere.
+    seen["history"] = js(app, "onboarding", "return history.length");
   });
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(seen["url"], "\"kivo://localhost/index.html\"");
@@ -41,6 +43,7 @@ TEST(PackagedPages, ServedUnderTheAppSchemeWithTheirContentTypes) {
             R"(["200 text/html","200 text/javascript","200 text/css","200 text/html"])");
   EXPECT_EQ(seen["fallback"], "true");
   EXPECT_EQ(seen["secure"], "true");
+  EXPECT_EQ(seen["history"], "1");
 }
 
 TEST(PackagedPages, StillLoadAfterTheFirstPackagedWindowHasClosed) {

@@ -15,8 +15,8 @@ TEST(Startup, WithoutADisplayTheToolkitsReasonComesBack) {
   bool setup_ran = false;
   shell::Builder builder;
   builder.setup = [&](shell::App&) { setup_ran = true; };
-  const auto status = shell::testing::run_app(std::move(builder), test_context(site.table()),
-                                              [](shell::App&) {});
+  const auto status =
+      shell::testing::run_app(std::move(builder), test_context(site.table()), [](shell::App&) {});
   ASSERT_FALSE(status);
   EXPECT_NE(status.error().find("DISPLAY"), std::string::npos) << status.error();
   EXPECT_FALSE(setup_ran);

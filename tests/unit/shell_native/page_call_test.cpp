@@ -46,12 +46,16 @@ TEST(SettleScript, ReplyAndRejectionAsOneCall) {
             R"(window.__KIVO_SETTLE__(3, true, "https://a.example");)");
   EXPECT_EQ(settle_script(Json(4), Answer::reject("No \"válida\"\n")),
             R"(window.__KIVO_SETTLE__(4, false, "No \"válida\"\n");)");
-  EXPECT_EQ(settle_script(Json(5), Answer::reply(nullptr)), "window.__KIVO_SETTLE__(5, true, null);");
+  EXPECT_EQ(settle_script(Json(5), Answer::reply(nullptr)),
+            "window.__KIVO_SETTLE__(5, true, null);");
 }
 
 TEST(ScriptJson, StaysOneExpressionWhateverTheText) {
   // Invalid UTF-8 cannot make the dump throw or leak raw bytes into the script.
-  EXPECT_EQ(script_json(Json(std::string("a\xff" "b"))), "\"a\xEF\xBF\xBD" "b\"");
+  EXPECT_EQ(script_json(Json(std::string("a\xff"
+                                         "b"))),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
   EXPECT_EQ(script_json(Json("</script>\u2028")), "\"</script>\u2028\"");
 }
 

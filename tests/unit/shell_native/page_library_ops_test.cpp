@@ -128,8 +128,8 @@ TEST_F(Operations, UnknownWindowAndBadArgumentsAreRejectedWithText) {
 TEST_F(Operations, AGrantedOperationThisPlatformCannotServeSaysSo) {
   for (const char* key : {"menu.create", "tray.set_icon", "image.from_rgba",
                           "webview.toggle_devtools", "window.activity_name"}) {
-    EXPECT_EQ(run(key), Answer::reject(std::string("Operación no disponible en esta plataforma: ") +
-                                       key));
+    EXPECT_EQ(run(key),
+              Answer::reject(std::string("Operación no disponible en esta plataforma: ") + key));
   }
 }
 
@@ -154,8 +154,8 @@ TEST_F(Operations, EventsReachListeningWindowsThatShowOwnPages) {
   EXPECT_EQ(run("event.emit", {{"event", "cambio"}, {"payload", {{"n", 1}}}}),
             Answer::reply(nullptr));
   const auto script = event_script("cambio", {{"n", 1}});
-  EXPECT_EQ(host.posted, (std::vector<std::pair<std::string, std::string>>{
-                             {"onboarding", script}, {"settings", script}}));
+  EXPECT_EQ(host.posted, (std::vector<std::pair<std::string, std::string>>{{"onboarding", script},
+                                                                           {"settings", script}}));
 
   host.posted.clear();
   run("event.emit_to", {{"target", "onboarding"}, {"event", "cambio"}});
