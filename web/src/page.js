@@ -56,24 +56,29 @@ export function startPage(doc, shell) {
     error.textContent = '';
   };
 
+  // Hides the error and checks the field; on failure shows the message and returns null.
+  const checkedAddress = () => {
+    hideError();
+    const checked = checkAddress(input.value);
+    if (checked.ok) return checked.url;
+    showError(checked.error);
+    input.focus();
+    return null;
+  };
+
   let saving = false;
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     // The disabled button already blocks the Enter key; this also covers a scripted submit.
     if (saving) return;
-    hideError();
-    const checked = checkAddress(input.value);
-    if (!checked.ok) {
-      showError(checked.error);
-      input.focus();
-      return;
-    }
+    const url = checkedAddress();
+    if (url === null) return;
     saving = true;
     submit.disabled = true;
     const content = submit.innerHTML;
     submit.textContent = settings ? 'Guardando…' : 'Conectando…';
     // On success the native side closes the window, so the busy state is never undone.
-    call(shell, 'save_server', { url: checked.url }).catch((reason) => {
+    call(shell, 'save_server', { url }).catch((reason) => {
       showError(rejectionText(reason));
       submit.disabled = false;
       submit.innerHTML = content;
@@ -82,14 +87,9 @@ export function startPage(doc, shell) {
   });
 
   browser.addEventListener('click', () => {
-    hideError();
-    const checked = checkAddress(input.value);
-    if (!checked.ok) {
-      showError(checked.error);
-      input.focus();
-      return;
-    }
-    call(shell, 'open_external', { url: checked.url }).catch(() => showError(BROWSER_FAILED));
+    const url = checkedAddress();
+    if (url === null) return;
+    call(shell, 'open_external', { url }).catch(() => showError(BROWSER_FAILED));
   });
 
   return call(shell, 'get_server', {})
