@@ -133,10 +133,9 @@ TEST_F(ProgramTest, FirstStartShowsTheOnboardingPageInItsOwnFonts) {
   EXPECT_NEAR(state->y, (screen.height - state->outer.height) / 2, 1);
   // Looking for a stored address creates the directory, but nothing is written on first start.
   EXPECT_FALSE(settings_bytes().has_value());
-  if (dev_port >= 0) {
-    EXPECT_FALSE(connection_arrived(dev_port)) << "a release build contacted port 1420";
-    close(dev_port);
-  }
+  ASSERT_GE(dev_port, 0) << "port 1420 was taken: the check below could not be made";
+  EXPECT_FALSE(connection_arrived(dev_port)) << "a release build contacted port 1420";
+  close(dev_port);
 }
 
 TEST_F(ProgramTest, NarrowWindowRulesApplyAt520PixelsAndNotAt521) {
