@@ -118,6 +118,21 @@ TEST_F(ProgramTest, FirstStartShowsTheOnboardingPageInItsOwnFonts) {
                         "  getComputedStyle(field.parentElement).borderTopColor === "
                         "  'rgb(255, 107, 61)'"));
 
+    // The program's own menu, as the window's bar shows it: own items carry no shortcut.
+    const auto bar = shell::testing::menu_bar(app, "onboarding");
+    ASSERT_TRUE(bar);
+    std::vector<std::string> shown;
+    for (const auto& menu : *bar) {
+      shown.push_back("[" + menu.title + "]");
+      for (const auto& item : menu.items)
+        shown.push_back(item.separator ? "-" : item.text + "|" + item.shortcut);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "[KIVO]", "Cambiar servidor\u2026|", "Recargar|", "Abrir en el navegador|",
+                         "-", "Acerca de KIVO|", "-", "Salir|Ctrl+Q", "[Editar]", "Deshacer|Ctrl+Z",
+                         "Rehacer|Ctrl+Shift+Z", "-", "Cortar|Ctrl+X", "Copiar|Ctrl+C",
+                         "Pegar|Ctrl+V", "Seleccionar todo|Ctrl+A"}));
+
     // Let the swapped-in fonts paint before the picture is taken.
     shell::testing::pump_for(500ms);
     keep_screenshot(app, "onboarding", "onboarding-540x700.png", {540, 700});
