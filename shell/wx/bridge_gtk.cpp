@@ -3,7 +3,7 @@
 #include <wx/webview.h>
 
 #include "shell/wx/engine_gtk.h"
-#include "shell/wx/page_call.h"
+#include "shell/page_call.h"
 
 namespace kivo::shell::native {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "shell/wx/engine.h"
-#include "shell/wx/page_call.h"
-#include "shell/wx/page_origin.h"
+#include "shell/page_call.h"
+#include "shell/page_origin.h"
 
 @interface KivoMessageSink : NSObject <WKScriptMessageHandler>
 - (instancetype)initWithSink:(std::function<void(std::string)>)sink;

@@ -5,7 +5,7 @@
 
 #include "shell/wx/engine.h"
 #include "shell/wx/menu_bar.h"
-#include "shell/wx/page_origin.h"
+#include "shell/page_origin.h"
 #include "shell/wx/shell_app.h"
 
 namespace kivo::shell::native {

@@ -1,7 +1,7 @@
 // The page-library operations' view of the running wx application.
 #pragma once
 
-#include "shell/wx/page_library_ops.h"
+#include "shell/page_library_ops.h"
 
 namespace kivo::shell::native {
 

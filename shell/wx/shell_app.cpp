@@ -6,12 +6,12 @@
 #include <wx/menu.h>
 #include <wx/webview.h>
 
-#include "shell/wx/config_dir.h"
+#include "shell/config_dir.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/operation_host.h"
-#include "shell/wx/page_library_ops.h"
-#include "shell/wx/page_origin.h"
+#include "shell/page_library_ops.h"
+#include "shell/page_origin.h"
 
 namespace kivo::shell::native {
 

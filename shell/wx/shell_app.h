@@ -14,9 +14,9 @@
 
 #include "shell/shell.h"
 #include "shell/wx/engine.h"
-#include "shell/wx/events.h"
-#include "shell/wx/hook_queue.h"
-#include "shell/wx/page_call.h"
+#include "shell/events.h"
+#include "shell/hook_queue.h"
+#include "shell/page_call.h"
 
 namespace kivo::shell::native {
 

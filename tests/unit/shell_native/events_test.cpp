@@ -1,4 +1,4 @@
-#include "shell/wx/events.h"
+#include "shell/events.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/wx/hook_queue.h"
+#include "shell/hook_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "shell/wx/page_library_ops.h"
+#include "shell/page_library_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "shell/wx/page_call.h"
+#include "shell/page_call.h"
 
 namespace kivo::shell::native {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/wx/page_origin.h"
+#include "shell/page_origin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/wx/path_ops.h"
+#include "shell/path_ops.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "shell/wx/page_library_ops.h"
+#include "shell/page_library_ops.h"
 
 #include <cmath>
 #include <expected>
 #include <functional>
 #include <utility>
 
-#include "shell/wx/page_call.h"
-#include "shell/wx/path_ops.h"
+#include "shell/page_call.h"
+#include "shell/path_ops.h"
 
 namespace kivo::shell::native {
 

@@ -1,4 +1,4 @@
-#include "shell/wx/config_dir.h"
+#include "shell/config_dir.h"
 
 #include <pwd.h>
 #include <unistd.h>

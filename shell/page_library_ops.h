@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "shell/shell.h"
-#include "shell/wx/config_dir.h"
-#include "shell/wx/events.h"
+#include "shell/config_dir.h"
+#include "shell/events.h"
 
 namespace kivo::shell::native {
 

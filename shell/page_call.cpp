@@ -1,4 +1,4 @@
-#include "shell/wx/page_call.h"
+#include "shell/page_call.h"
 
 #include <cmath>
 
