@@ -1,11 +1,11 @@
 #include "shell/wx/frame.h"
 
 #include <wx/menu.h>
-#include <wx/webview.h>
+#include <wx/nativewin.h>
+#include <wx/sizer.h>
 
-#include "shell/wx/engine.h"
-#include "shell/wx/menu_bar.h"
 #include "shell/page_origin.h"
+#include "shell/wx/menu_bar.h"
 #include "shell/wx/shell_app.h"
 
 namespace kivo::shell::native {
@@ -30,29 +30,38 @@ ShellFrame::ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, st
   Bind(wxEVT_MENU, &ShellFrame::on_menu, this);
 }
 
-bool ShellFrame::create_webview() {
-  webview_ = native::create_webview(this, app_.asset_server());
-  if (webview_ == nullptr) return false;
-  webview_->Bind(wxEVT_WEBVIEW_NAVIGATED, &ShellFrame::on_navigated, this);
+ShellFrame::~ShellFrame() = default;
+
+bool ShellFrame::create_view(const std::string& url) {
+  engine::ViewSetup setup{.first_url = url, .own_pages = own_pages_, .window_label = label_};
   if (own_pages_) {
-    // Script messages carry no origin and reach every frame: a window that may call native code
-    // must never hold anybody else's page.
-    restrict_navigation(*webview_, [dev_url = app_.context().dev_url](std::string_view url) {
-      return navigation_allowed(url, dev_url);
-    });
-    attach_bridge(*webview_, label_,
-                  [&app = app_, label = label_, serial = serial_](std::string message) {
-                    app.page_message(label, serial, std::move(message));
-                  });
+    setup.allowed = [dev_url = app_.context().dev_url](std::string_view target) {
+      return navigation_allowed(target, dev_url);
+    };
   }
+  view_ = app_.engine().create_view(setup, *this);
+  if (!view_) return false;
+  holder_ =
+      new wxNativeWindow(this, wxID_ANY, static_cast<wxNativeWindowHandle>(view_->native_handle()));
+  // The view fills the content area; its own natural size must not decide the frame's.
+  holder_->SetMinSize(wxSize(1, 1));
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(holder_, 1, wxEXPAND);
+  SetSizer(sizer);
   return true;
 }
 
-void ShellFrame::load(const std::string& url) { webview_->LoadURL(wxString::FromUTF8(url)); }
+wxWindow* ShellFrame::view_window() const { return holder_; }
 
 void ShellFrame::eval(std::string script) {
   CallAfter([this, script = std::move(script)] {
-    if (webview_ != nullptr) evaluate_script(*webview_, script);
+    if (view_) view_->run_script(script);
+  });
+}
+
+void ShellFrame::eval_in_page(std::string script) {
+  CallAfter([this, script = std::move(script)] {
+    if (view_) view_->run_page_script(script);
   });
 }
 
@@ -68,7 +77,7 @@ void ShellFrame::request_focus() {
 }
 
 void ShellFrame::focus_page() {
-  if (webview_ != nullptr) focus_webview(*webview_);
+  if (view_) view_->focus();
 }
 
 void ShellFrame::install_menu_bar(wxMenuBar* bar, const Menu& menu) {
@@ -80,6 +89,15 @@ void ShellFrame::install_menu_bar(wxMenuBar* bar, const Menu& menu) {
   if (IsShown()) SetClientSize(content);
 }
 
+void ShellFrame::page_message(std::string message) {
+  app_.page_message(label_, serial_, std::move(message));
+}
+
+void ShellFrame::navigated() {
+  // A new document has none of the old one's event listeners.
+  app_.listeners().forget_window(label_);
+}
+
 void ShellFrame::on_close(wxCloseEvent&) {
   // Gone for the program from now on, even before wx deletes it.
   app_.frame_closing(*this);
@@ -87,11 +105,5 @@ void ShellFrame::on_close(wxCloseEvent&) {
 }
 
 void ShellFrame::on_menu(wxCommandEvent& event) { app_.menu_command(event.GetId(), *this); }
-
-void ShellFrame::on_navigated(wxWebViewEvent& event) {
-  // A new document has none of the old one's event listeners.
-  app_.listeners().forget_window(label_);
-  event.Skip();
-}
 
 }  // namespace kivo::shell::native

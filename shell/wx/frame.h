@@ -1,53 +1,63 @@
-// A top-level window holding one webview, known to the program by its label.
+// A top-level window holding one web view, known to the program by its label.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <wx/frame.h>
 
+#include "shell/engine/engine.h"
 #include "shell/shell.h"
 
-class wxWebView;
-class wxWebViewEvent;
+class wxNativeWindow;
 
 namespace kivo::shell::native {
 
 class ShellApp;
 
-class ShellFrame final : public wxFrame, public Window {
+class ShellFrame final : public wxFrame, public Window, private engine::ViewEvents {
  public:
   // `own_pages`: the window shows only our packaged pages and gets the page-call bridge.
   ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, std::uint64_t serial);
+  ~ShellFrame() override;
 
-  // Creates the webview; false when the engine cannot make one.
-  bool create_webview();
-  void load(const std::string& url);
+  // Creates the view on `url`; false when the engine cannot make one.
+  bool create_view(const std::string& url);
 
   std::string_view label() const override { return label_; }
   void eval(std::string script) override;
   void request_close() override;
   void request_focus() override;
 
-  wxWebView* webview() const { return webview_; }
+  engine::View* view() const { return view_.get(); }
+  // The wx window that holds the view.
+  wxWindow* view_window() const;
   bool own_pages() const { return own_pages_; }
   // Tells frames apart that carried the same label at different times.
   std::uint64_t serial() const { return serial_; }
 
+  // Runs a script of the page bridge (answers, events) in the page's own world, where our own
+  // page's promises and listeners live. Posted, like eval.
+  void eval_in_page(std::string script);
   // Installs a menu bar, keeping the content area's size.
   void install_menu_bar(wxMenuBar* bar, const Menu& menu);
   void focus_page();
 
  private:
+  // engine::ViewEvents
+  void page_message(std::string message) override;
+  void navigated() override;
+
   void on_close(wxCloseEvent& event);
   void on_menu(wxCommandEvent& event);
-  void on_navigated(wxWebViewEvent& event);
 
   ShellApp& app_;
   std::string label_;
   bool own_pages_;
   std::uint64_t serial_;
-  wxWebView* webview_ = nullptr;
+  std::unique_ptr<engine::View> view_;
+  wxNativeWindow* holder_ = nullptr;
 };
 
 }  // namespace kivo::shell::native

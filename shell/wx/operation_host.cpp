@@ -4,7 +4,6 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/versioninfo.h>
-#include <wx/webview.h>
 
 #include <system_error>
 
@@ -68,7 +67,7 @@ std::optional<WindowFacts> WxOperationHost::window_facts(std::string_view label)
   facts.outer = {outer.GetWidth(), outer.GetHeight()};
   facts.inner_position = {content.x, content.y};
   facts.outer_position = {position.x, position.y};
-  if (const wxWebView* view = frame->webview()) {
+  if (const wxWindow* view = frame->view_window()) {
     facts.webview = rect_of(view->GetRect());
   }
   facts.scale_factor = frame->GetContentScaleFactor();
@@ -116,7 +115,7 @@ void WxOperationHost::toggle_maximize(std::string_view label) {
 }
 
 void WxOperationHost::post_script(std::string_view label, std::string script) {
-  if (ShellFrame* frame = app_.find_frame(label)) frame->eval(std::move(script));
+  if (ShellFrame* frame = app_.find_frame(label)) frame->eval_in_page(std::move(script));
 }
 
 bool WxOperationHost::shows_own_pages(std::string_view label) const {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "shell/wx/engine.h"
+#include "shell/engine/engine.h"
 #include "shell/wx/shell_app.h"
 
 namespace kivo::shell::native {
@@ -38,7 +38,7 @@ std::expected<int, std::string> run_app(Builder builder, Context context,
   delete wxLog::SetActiveTarget(log);  // wx deletes the active target when it cleans up
   wxSetAssertHandler(ignore_assert);
 
-  name_process(context.package.identifier);
+  engine::Engine::name_process(context.package.identifier);
   std::string program =
       context.package.package_name.empty() ? "kivo" : context.package.package_name;
   std::vector<char*> argv{program.data(), nullptr};

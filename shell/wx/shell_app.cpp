@@ -4,14 +4,13 @@
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/menu.h>
-#include <wx/webview.h>
 
 #include "shell/config_dir.h"
+#include "shell/page_library_ops.h"
+#include "shell/page_origin.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/operation_host.h"
-#include "shell/page_library_ops.h"
-#include "shell/page_origin.h"
 
 namespace kivo::shell::native {
 
@@ -44,6 +43,25 @@ wxIcon icon_from(const Image& image) {
   return icon;
 }
 
+std::optional<engine::EditCommand> edit_command(int wx_id) {
+  switch (wx_id) {
+    case wxID_UNDO:
+      return engine::EditCommand::undo;
+    case wxID_REDO:
+      return engine::EditCommand::redo;
+    case wxID_CUT:
+      return engine::EditCommand::cut;
+    case wxID_COPY:
+      return engine::EditCommand::copy;
+    case wxID_PASTE:
+      return engine::EditCommand::paste;
+    case wxID_SELECTALL:
+      return engine::EditCommand::select_all;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::expected<void, std::string> check_menu(const Menu& menu) {
   for (const auto& submenu : menu.submenus) {
     for (const auto& item : submenu.items) {
@@ -61,7 +79,6 @@ ShellApp::ShellApp(Builder builder, Context context, std::function<void(App&)> a
     : builder_(std::move(builder)),
       context_(std::move(context)),
       after_setup_(std::move(after_setup)),
-      asset_server_([this](std::string_view path) { return serve_asset(context_.assets, path); }),
       hooks_([this](HookQueue::Job job) { CallAfter(std::move(job)); }),
       operation_host_(std::make_unique<WxOperationHost>(*this)) {}
 
@@ -72,8 +89,12 @@ bool ShellApp::OnInit() {
   SetExitOnFrameDelete(false);
   SetAppDisplayName(wxString::FromUTF8(context_.package.name));
 
+  // The website data, and with it the network process, before the first window asks for a page.
   const auto env = current_user_environment();
-  prepare_engine(asset_server_, found(app_data_dir(env, context_.package.identifier)));
+  engine_ = engine::Engine::start(
+      {.assets = [this](std::string_view path) { return serve_asset(context_.assets, path); },
+       .data_dir = found(app_data_dir(env, context_.package.identifier)),
+       .cache_dir = found(app_cache_dir(env, context_.package.identifier))});
 
   CallAfter([this] {
     hooks_.submit([this] { builder_.setup(*this); });
@@ -104,7 +125,8 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
 
   const bool own_pages = spec.page.kind == Page::Kind::packaged;
   auto* frame = new ShellFrame(*this, spec, own_pages, next_serial_++);
-  if (!frame->create_webview()) {
+  if (!frame->create_view(own_pages ? packaged_page_url(spec.page.location, context_.dev_url)
+                                    : spec.page.location)) {
     frame->Destroy();
     return std::unexpected("No se pudo crear la vista web de la ventana «" + spec.label + "»");
   }
@@ -123,8 +145,6 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
   if (spec.centered) frame->Centre(wxBOTH);
 
   frames_.emplace(spec.label, frame);
-  frame->load(own_pages ? packaged_page_url(spec.page.location, context_.dev_url)
-                        : spec.page.location);
   frame->Show();
   frame->Raise();
   frame->focus_page();
@@ -190,31 +210,13 @@ void ShellApp::quit() {
 }
 
 void ShellApp::menu_command(int id, ShellFrame& frame) {
-  wxWebView* view = frame.webview();
-  switch (id) {
-    case wxID_EXIT:
-      quit();
-      return;
-    case wxID_UNDO:
-      if (view != nullptr) view->Undo();
-      return;
-    case wxID_REDO:
-      if (view != nullptr) view->Redo();
-      return;
-    case wxID_CUT:
-      if (view != nullptr) view->Cut();
-      return;
-    case wxID_COPY:
-      if (view != nullptr) view->Copy();
-      return;
-    case wxID_PASTE:
-      if (view != nullptr) view->Paste();
-      return;
-    case wxID_SELECTALL:
-      if (view != nullptr) view->SelectAll();
-      return;
-    default:
-      break;
+  if (id == wxID_EXIT) {
+    quit();
+    return;
+  }
+  if (const auto command = edit_command(id)) {
+    if (frame.view() != nullptr) frame.view()->edit(*command);
+    return;
   }
   const auto it = own_item_ids_.find(id);
   if (it == own_item_ids_.end()) return;
@@ -225,11 +227,11 @@ void ShellApp::menu_command(int id, ShellFrame& frame) {
 
 void ShellApp::page_message(const std::string& label, std::uint64_t serial, std::string message) {
   ShellFrame* frame = find_frame(label);
-  if (frame == nullptr || frame->serial() != serial || frame->webview() == nullptr) return;
+  if (frame == nullptr || frame->serial() != serial || frame->view() == nullptr) return;
   auto call = parse_page_call(message);
   if (!call) return;
   // The origin is the page's at arrival; the call itself waits its turn.
-  const Origin origin = classify_page(current_url(*frame->webview()), context_.dev_url);
+  const Origin origin = classify_page(frame->view()->url(), context_.dev_url);
   CallAfter([this, label, serial, origin, call = std::move(*call)] {
     hooks_.submit(
         [this, label, serial, origin, call] { answer_call(label, serial, origin, call); });
@@ -253,7 +255,8 @@ void ShellApp::answer_call(const std::string& label, std::uint64_t serial, Origi
       break;
   }
   ShellFrame* frame = find_frame(label);
-  if (frame != nullptr && frame->serial() == serial) frame->eval(settle_script(call.id, answer));
+  if (frame != nullptr && frame->serial() == serial)
+    frame->eval_in_page(settle_script(call.id, answer));
 }
 
 }  // namespace kivo::shell::native

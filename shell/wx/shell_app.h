@@ -12,11 +12,11 @@
 
 #include <wx/app.h>
 
-#include "shell/shell.h"
-#include "shell/wx/engine.h"
+#include "shell/engine/engine.h"
 #include "shell/events.h"
 #include "shell/hook_queue.h"
 #include "shell/page_call.h"
+#include "shell/shell.h"
 
 namespace kivo::shell::native {
 
@@ -41,7 +41,7 @@ class ShellApp final : public wxApp, public App {
 
   // For frames.
   const Context& context() const { return context_; }
-  const AssetServer& asset_server() const { return asset_server_; }
+  engine::Engine& engine() { return *engine_; }
   void frame_closing(ShellFrame& frame);
   void page_message(const std::string& label, std::uint64_t serial, std::string message);
   void menu_command(int id, ShellFrame& frame);
@@ -63,7 +63,7 @@ class ShellApp final : public wxApp, public App {
   Builder builder_;
   Context context_;
   std::function<void(App&)> after_setup_;
-  AssetServer asset_server_;
+  std::unique_ptr<engine::Engine> engine_;
   HookQueue hooks_;
   EventListeners listeners_;
   std::unique_ptr<WxOperationHost> operation_host_;

@@ -5,8 +5,8 @@
 
 #include "fixture.h"
 #include "program_fixture.h"
-#include "shell/wx/testing.h"
-#include "shell/wx/testing_extra.h"
+#include "shell/testing/testing.h"
+#include "shell/testing/testing_extra.h"
 #include "windows/connection_windows.h"
 
 namespace kivo::e2e {

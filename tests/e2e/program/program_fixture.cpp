@@ -14,7 +14,7 @@
 #include "app/startup.h"
 #include "config/context.h"
 #include "fixture.h"
-#include "shell/wx/testing.h"
+#include "shell/testing/testing.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 
 #include "shell/context.h"
 #include "shell/shell.h"
-#include "shell/wx/testing.h"
+#include "shell/testing/testing.h"
 
 namespace kivo::e2e {
 

@@ -1,10 +1,9 @@
-#include "shell/wx/testing.h"
+#include "shell/testing/testing.h"
 
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
-#include <wx/webview.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +13,6 @@
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/run_app.h"
 #include "shell/wx/shell_app.h"
-
-#ifdef __WXGTK__
-#include <gtk/gtk.h>
-#endif
 
 namespace kivo::shell::testing {
 
@@ -83,35 +78,6 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds tim
 void pump_for(std::chrono::milliseconds duration) {
   const auto until = std::chrono::steady_clock::now() + duration;
   wait_until([&] { return std::chrono::steady_clock::now() >= until; }, duration + 1s);
-}
-
-std::optional<WindowState> window_state(App& app, std::string_view label) {
-  const native::ShellFrame* frame = shell(app).find_frame(label);
-  if (frame == nullptr) return std::nullopt;
-  WindowState state;
-  state.title = frame->GetTitle().utf8_string();
-  const wxSize client = frame->GetClientSize();
-  state.client = {client.GetWidth(), client.GetHeight()};
-  const wxSize min = frame->GetMinClientSize();
-  state.min_client = {min.GetWidth(), min.GetHeight()};
-  const wxSize outer = frame->GetSize();
-  state.outer = {outer.GetWidth(), outer.GetHeight()};
-  const wxPoint position = frame->GetPosition();
-  state.x = position.x;
-  state.y = position.y;
-  state.maximizable = frame->HasFlag(wxMAXIMIZE_BOX);
-  state.shown = frame->IsShown();
-#ifdef __WXGTK__
-  GList* icons = gtk_window_get_icon_list(GTK_WINDOW(frame->GetHandle()));
-  state.has_icon = icons != nullptr;
-  g_list_free(icons);
-  // What the window system is told, not only wx's style flag.
-  state.resizable = gtk_window_get_resizable(GTK_WINDOW(frame->GetHandle())) != FALSE;
-#else
-  state.has_icon = !frame->GetIcons().IsEmpty();
-  state.resizable = frame->HasFlag(wxRESIZE_BORDER);
-#endif
-  return state;
 }
 
 Size screen_size() {

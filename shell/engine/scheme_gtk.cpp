@@ -1,11 +1,7 @@
-#ifdef __WXGTK__
-
-#include <wx/webview.h>
-
-#include "shell/wx/engine_gtk.h"
+#include "shell/engine/webkit_gtk.h"
 #include "shell/page_origin.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::engine {
 
 namespace {
 
@@ -18,8 +14,8 @@ void fail(WebKitURISchemeRequest* request, const std::string& why) {
 
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& server = *static_cast<const AssetServer*>(data);
-  const auto origin = origin_of(webkit_uri_scheme_request_get_uri(request));
-  if (!origin || origin->host != app_host || !origin->port.empty()) {
+  const auto origin = native::origin_of(webkit_uri_scheme_request_get_uri(request));
+  if (!origin || origin->host != native::app_host || !origin->port.empty()) {
     fail(request, "unknown host");
     return;
   }
@@ -35,10 +31,9 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   GBytes* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
-#if WEBKIT_CHECK_VERSION(2, 36, 0)
   // A full response, so that the page sees its Content-Type header as it would from a server.
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -46,34 +41,16 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
-#else
-  webkit_uri_scheme_request_finish(request, stream, size, served->content_type.c_str());
-#endif
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }
 
 }  // namespace
 
-WebKitWebView* native_view(const wxWebView& view) {
-  return WEBKIT_WEB_VIEW(view.GetNativeBackend());
-}
-
-// Registered once on the shared context rather than per view through wx: wx ties the scheme to
-// the first view and a later packaged load crashes once that view has been closed.
 void register_app_scheme(WebKitWebContext* context, const AssetServer& server) {
-  const std::string scheme(app_scheme);
+  const std::string scheme(native::app_scheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_request,
                                          const_cast<AssetServer*>(&server), nullptr);
 }
 
-void prepare_engine(const AssetServer& server,
-                    const std::optional<std::filesystem::path>& data_dir) {
-  WebKitWebContext* context = webkit_web_context_get_default();
-  register_app_scheme(context, server);
-  if (data_dir) keep_website_data(context, *data_dir);
-}
-
-}  // namespace kivo::shell::native
-
-#endif
+}  // namespace kivo::shell::engine

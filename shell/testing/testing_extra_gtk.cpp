@@ -1,14 +1,11 @@
-#ifdef __WXGTK__
-
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/app.h>
 #include <wx/toplevel.h>
-#include <wx/webview.h>
 
+#include "shell/testing/testing_extra.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/shell_app.h"
-#include "shell/wx/testing_extra.h"
 
 namespace kivo::shell::testing {
 
@@ -29,10 +26,10 @@ extern "C" gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog,
 
 std::optional<DialogLog> record_dialogs(App& app, std::string_view label) {
   native::ShellFrame* frame = frame_of(app, label);
-  if (frame == nullptr || frame->webview() == nullptr) return std::nullopt;
+  if (frame == nullptr || frame->view() == nullptr) return std::nullopt;
   auto log = std::make_shared<std::vector<std::string>>();
   g_signal_connect_data(
-      WEBKIT_WEB_VIEW(frame->webview()->GetNativeBackend()), "script-dialog",
+      WEBKIT_WEB_VIEW(frame->view()->native_handle()), "script-dialog",
       G_CALLBACK(on_script_dialog), new DialogLog(log),
       [](gpointer data, GClosure*) { delete static_cast<DialogLog*>(data); }, GConnectFlags{});
   return log;
@@ -56,11 +53,9 @@ int shown_top_level_windows() {
 
 bool resize_page(App& app, std::string_view label, Size size) {
   native::ShellFrame* frame = frame_of(app, label);
-  if (frame == nullptr || frame->webview() == nullptr) return false;
-  frame->webview()->SetSize(0, 0, size.width, size.height);
+  if (frame == nullptr || frame->view() == nullptr) return false;
+  frame->view_window()->SetSize(0, 0, size.width, size.height);
   return true;
 }
 
 }  // namespace kivo::shell::testing
-
-#endif

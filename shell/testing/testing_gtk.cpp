@@ -1,15 +1,12 @@
-#ifdef __WXGTK__
-
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-#include <wx/webview.h>
 
 #include <memory>
 
+#include "shell/testing/testing.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/shell_app.h"
-#include "shell/wx/testing.h"
 
 namespace kivo::shell::testing {
 
@@ -21,8 +18,8 @@ native::ShellFrame* frame_of(App& app, std::string_view label) {
 
 WebKitWebView* view_of(App& app, std::string_view label) {
   native::ShellFrame* frame = frame_of(app, label);
-  if (frame == nullptr || frame->webview() == nullptr) return nullptr;
-  return WEBKIT_WEB_VIEW(frame->webview()->GetNativeBackend());
+  if (frame == nullptr || frame->view() == nullptr) return nullptr;
+  return WEBKIT_WEB_VIEW(frame->view()->native_handle());
 }
 
 // Outlives the wait when the page answers late: WebKit still calls back into it.
@@ -77,6 +74,30 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
 }
 
 }  // namespace
+
+std::optional<WindowState> window_state(App& app, std::string_view label) {
+  const native::ShellFrame* frame = frame_of(app, label);
+  if (frame == nullptr) return std::nullopt;
+  WindowState state;
+  state.title = frame->GetTitle().utf8_string();
+  const wxSize client = frame->GetClientSize();
+  state.client = {client.GetWidth(), client.GetHeight()};
+  const wxSize min = frame->GetMinClientSize();
+  state.min_client = {min.GetWidth(), min.GetHeight()};
+  const wxSize outer = frame->GetSize();
+  state.outer = {outer.GetWidth(), outer.GetHeight()};
+  const wxPoint position = frame->GetPosition();
+  state.x = position.x;
+  state.y = position.y;
+  state.maximizable = frame->HasFlag(wxMAXIMIZE_BOX);
+  state.shown = frame->IsShown();
+  GList* icons = gtk_window_get_icon_list(GTK_WINDOW(frame->GetHandle()));
+  state.has_icon = icons != nullptr;
+  g_list_free(icons);
+  // What the window system is told, not only wx's style flag.
+  state.resizable = gtk_window_get_resizable(GTK_WINDOW(frame->GetHandle())) != FALSE;
+  return state;
+}
 
 bool record_script_dialogs(App& app, std::string_view label) {
   WebKitWebView* view = view_of(app, label);
@@ -148,5 +169,3 @@ bool save_screenshot(App& app, std::string_view label, const std::filesystem::pa
 }
 
 }  // namespace kivo::shell::testing
-
-#endif

@@ -1,0 +1,79 @@
+// The web engine beneath our windows: WebKitGTK 4.1 on Linux (*_gtk.cpp), WKWebView on macOS
+// (*_mac.mm). Both hand the window a native view to embed and report what happens in it through
+// ViewEvents; no toolkit type crosses this header, so the windows stay portable wx code.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/assets.h"
+
+namespace kivo::shell::engine {
+
+// Answers a request for a packaged page by its path.
+using AssetServer = std::function<std::expected<ServedAsset, std::string>(std::string_view path)>;
+
+struct EngineSetup {
+  // Serves kivo://localhost/…; must outlive the engine.
+  AssetServer assets;
+  // Where website data (cookies, local storage, caches) is kept; in memory only without them.
+  std::optional<std::filesystem::path> data_dir;
+  std::optional<std::filesystem::path> cache_dir;
+};
+
+enum class EditCommand { undo, redo, cut, copy, paste, select_all };
+
+// What the view reports to the window that holds it. Called on the main thread.
+class ViewEvents {
+ public:
+  // A string that our own page posted to the bridge (own-page views only).
+  virtual void page_message(std::string message) = 0;
+  // A new document was committed in the main frame.
+  virtual void navigated() = 0;
+  virtual ~ViewEvents() = default;
+};
+
+struct ViewSetup {
+  std::string first_url;
+  // A view that holds only our own pages: it gets the bridge (the window label at document
+  // start, a message handler) and refuses to navigate anywhere `allowed` refuses.
+  bool own_pages = false;
+  std::string window_label;
+  std::function<bool(std::string_view url)> allowed;
+};
+
+class View {
+ public:
+  // GtkWidget* or NSView*, for the window to embed; the view keeps it alive.
+  virtual void* native_handle() = 0;
+  virtual void load(const std::string& url) = 0;
+  // The shell's own scripts run in a world of their own: the page can neither see nor redefine
+  // what they call. Fire and forget.
+  virtual void run_script(const std::string& script) = 0;
+  // Answers to our own page's calls run in the page's world, where its promises live.
+  virtual void run_page_script(const std::string& script) = 0;
+  virtual std::string url() const = 0;
+  virtual void focus() = 0;
+  virtual void edit(EditCommand command) = 0;
+  virtual ~View() = default;
+};
+
+class Engine {
+ public:
+  // Before the toolkit starts: the engine's own process-wide naming.
+  static void name_process(const std::string& identifier);
+  // Once per process, before the first window: the scheme, the website data and the network
+  // process are set up here so that the first page does not wait for them.
+  static std::unique_ptr<Engine> start(EngineSetup setup);
+
+  // Loads `setup.first_url` at once. Nothing when the engine cannot make a view.
+  virtual std::unique_ptr<View> create_view(const ViewSetup& setup, ViewEvents& events) = 0;
+  virtual ~Engine() = default;
+};
+
+}  // namespace kivo::shell::engine
