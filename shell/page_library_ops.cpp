@@ -126,24 +126,16 @@ std::expected<std::filesystem::path, std::string> known_directory(const Call& ca
     if (!base) return std::unexpected("unknown path");
     return *base;
   };
+  constexpr Platform platform = this_platform;
   if (name == "home") return need(home_dir(env));
-  if (name == "config") return need(config_base(env));
-  if (name == "data" || name == "local_data") return need(data_base(env));
-  if (name == "cache") return need(cache_base(env));
+  if (name == "config") return need(config_base(platform, env));
+  if (name == "data" || name == "local_data") return need(data_base(platform, env));
+  if (name == "cache") return need(cache_base(platform, env));
   if (name == "temp") return std::filesystem::temp_directory_path();
-  if (name == "app_config") return app_config_dir(env, id);
-  if (name == "app_data" || name == "app_local_data") return app_data_dir(env, id);
-  if (name == "app_cache") return app_cache_dir(env, id);
-  if (name == "app_log") {
-#ifdef __APPLE__
-    if (auto home = home_dir(env)) return *home / "Library/Logs" / id;
-    return std::unexpected("unknown path");
-#else
-    auto dir = app_data_dir(env, id);
-    if (!dir) return dir;
-    return *dir / "logs";
-#endif
-  }
+  if (name == "app_config") return app_config_dir(platform, env, id);
+  if (name == "app_data" || name == "app_local_data") return app_data_dir(platform, env, id);
+  if (name == "app_cache") return app_cache_dir(platform, env, id);
+  if (name == "app_log") return app_log_dir(platform, env, id);
   return std::unexpected(call.bad("directory", "directorio desconocido"));
 }
 
@@ -170,11 +162,8 @@ const std::vector<std::pair<std::string_view, Handler>>& handlers() {
       {"app.shell_version", [](const Call& c) -> Result { return c.host.shell_version(); }},
       {"app.bundle_type",
        [](const Call&) -> Result {
-#ifdef __APPLE__
-         return "app";
-#else
-         return nullptr;  // not run from an installer bundle format that the shell knows
-#endif
+         if (const auto type = bundle_type(this_platform)) return std::string(*type);
+         return nullptr;
        }},
       {"app.supports_multiple_windows", [](const Call&) -> Result { return true; }},
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/shell.h"
-#include "shell/config_dir.h"
 #include "shell/events.h"
+#include "shell/shell.h"
+#include "shell/user_dirs.h"
 
 namespace kivo::shell::native {
 

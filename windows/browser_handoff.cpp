@@ -19,7 +19,7 @@ std::expected<void, std::string> open_external(std::string_view text) {
 }
 
 std::expected<void, std::string> open_url(std::string_view address) {
-  std::string program = system_opener;
+  std::string program(system_opener);
   std::string argument(address);
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;

@@ -5,13 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "shell/platform.h"
+
 namespace kivo::windows {
 
-#ifdef __APPLE__
-inline constexpr const char* system_opener = "open";
-#else
-inline constexpr const char* system_opener = "xdg-open";
-#endif
+inline constexpr std::string_view system_opener = shell::opener_program(shell::this_platform);
 
 // Normalises a typed address, then opens it.
 std::expected<void, std::string> open_external(std::string_view text);

@@ -5,9 +5,10 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
-#include "shell/config_dir.h"
 #include "shell/page_library_ops.h"
 #include "shell/page_origin.h"
+#include "shell/user_dirs.h"
+#include "shell/wx/app_menu_bar.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/operation_host.h"
@@ -93,8 +94,8 @@ bool ShellApp::OnInit() {
   const auto env = current_user_environment();
   engine_ = engine::Engine::start(
       {.assets = [this](std::string_view path) { return serve_asset(context_.assets, path); },
-       .data_dir = found(app_data_dir(env, context_.package.identifier)),
-       .cache_dir = found(app_cache_dir(env, context_.package.identifier))});
+       .data_dir = found(app_data_dir(this_platform, env, context_.package.identifier)),
+       .cache_dir = found(app_cache_dir(this_platform, env, context_.package.identifier))});
 
   CallAfter([this] {
     hooks_.submit([this] { builder_.setup(*this); });
@@ -130,10 +131,9 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
     frame->Destroy();
     return std::unexpected("No se pudo crear la vista web de la ventana «" + spec.label + "»");
   }
-#ifndef __WXMAC__
-  // Each window carries its own bar here; macOS shows the one application-wide bar.
-  if (menu_) frame->install_menu_bar(build_menu_bar(*menu_, first_own_item_id), *menu_);
-#endif
+  if (menu_ && menu_placement(this_platform) == MenuPlacement::each_window) {
+    frame->install_menu_bar(build_menu_bar(*menu_, first_own_item_id), *menu_);
+  }
   if (const wxIcon icon = icon_from(context_.window_icon); icon.IsOk()) frame->SetIcon(icon);
 
   if (spec.min_inner.width > 0 || spec.min_inner.height > 0) {
@@ -155,23 +155,19 @@ std::expected<void, std::string> ShellApp::set_menu(const Menu& menu) {
   if (auto valid = check_menu(menu); !valid) return valid;
   menu_ = menu;
   own_item_ids_ = own_item_ids(menu, first_own_item_id);
-#ifdef __WXMAC__
-  // The common bar stays when no window is open.
-  wxMenuBar* previous = wxMenuBar::MacGetCommonMenuBar();
-  auto* bar = build_menu_bar(menu, first_own_item_id);
-  wxMenuBar::MacSetCommonMenuBar(bar);
-  apply_submenu_states(*bar, menu);
-  delete previous;
-#else
-  for (auto* frame : frames()) {
-    frame->install_menu_bar(build_menu_bar(menu, first_own_item_id), menu);
+  if (menu_placement(this_platform) == MenuPlacement::application) {
+    install_application_menu_bar(menu, first_own_item_id);
+  } else {
+    for (auto* frame : frames()) {
+      frame->install_menu_bar(build_menu_bar(menu, first_own_item_id), menu);
+    }
   }
-#endif
   return {};
 }
 
 std::expected<std::filesystem::path, std::string> ShellApp::app_config_dir() {
-  return native::app_config_dir(current_user_environment(), context_.package.identifier);
+  return native::app_config_dir(this_platform, current_user_environment(),
+                                context_.package.identifier);
 }
 
 const PackageInfo& ShellApp::package_info() const { return context_.package; }
