@@ -1,14 +1,8 @@
 #include "windows/browser_handoff.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
-
 #include "app/server_address.h"
 #include "app/settings.h"
-
-extern char** environ;
+#include "shell/opener.h"
 
 namespace kivo::windows {
 
@@ -19,14 +13,10 @@ std::expected<void, std::string> open_external(std::string_view text) {
 }
 
 std::expected<void, std::string> open_url(std::string_view address) {
-  std::string program(system_opener);
-  std::string argument(address);
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  pid_t pid = 0;
-  if (const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ))
-    return std::unexpected("No se pudo abrir el navegador: " + app::os_error_description(error));
-  // The opener's outcome is never looked at; the waiter only keeps it from lingering as a zombie.
-  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  if (auto started = shell::start_opener(address); !started) {
+    return std::unexpected("No se pudo abrir el navegador: " +
+                           app::os_error_description(started.error()));
+  }
   return {};
 }
 

@@ -1,0 +1,14 @@
+// Hands an address to the system's opener (xdg-open, open), which starts the user's default
+// application for it: the browser for web addresses, the mail client for mailto:, ...
+#pragma once
+
+#include <expected>
+#include <string_view>
+
+namespace kivo::shell {
+
+// Starts the opener with `address` as its one argument, without a shell, and returns as soon as
+// it runs; the error number when it cannot be started.
+std::expected<void, int> start_opener(std::string_view address);
+
+}  // namespace kivo::shell
