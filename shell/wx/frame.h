@@ -14,6 +14,7 @@ class wxNativeWindow;
 
 namespace kivo::shell::native {
 
+class PageRecovery;
 class ShellApp;
 
 class ShellFrame final : public wxFrame, public Window, private engine::ViewEvents {
@@ -40,6 +41,9 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   // Runs a script of the page bridge (answers, events) in the page's own world, where our own
   // page's promises and listeners live. Posted, like eval.
   void eval_in_page(std::string script);
+  // The network changed: a window that shows our error page tries again at once.
+  void network_changed();
+
   // Installs a menu bar, keeping the content area's size.
   void install_menu_bar(wxMenuBar* bar, const Menu& menu);
   void focus_page();
@@ -48,6 +52,11 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   // engine::ViewEvents
   void page_message(std::string message) override;
   void navigated() override;
+  void loaded() override;
+  void load_failed(const engine::LoadFailure& failure) override;
+  void error_page_link(const std::string& url) override;
+  void page_process_ended() override;
+  void responsiveness_changed(bool responsive) override;
 
   void on_close(wxCloseEvent& event);
   void on_menu(wxCommandEvent& event);
@@ -57,6 +66,8 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   bool own_pages_;
   std::uint64_t serial_;
   std::unique_ptr<engine::View> view_;
+  // Only for windows that show remote pages.
+  std::unique_ptr<PageRecovery> recovery_;
   wxNativeWindow* holder_ = nullptr;
 };
 
