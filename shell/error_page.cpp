@@ -37,7 +37,7 @@ Wording wording(LoadErrorKind kind) {
     case LoadErrorKind::not_https:
       return {"El servidor no usa HTTPS", "El servidor <em>no usa HTTPS.</em>",
               "«{host}» no respondió con una conexión segura. Si tu instalación funciona sin "
-              "HTTPS, su dirección empieza por http://: cámbiala en KIVO › Cambiar servidor…"};
+              "HTTPS, su dirección empieza por http://. Cámbiala en KIVO › Cambiar servidor…"};
     case LoadErrorKind::page_crashed:
       return {"La página dejó de funcionar", "La página <em>dejó de funcionar.</em>",
               "Algo hizo que la página se cerrara de forma inesperada. Puedes volver a cargarla."};

@@ -29,6 +29,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError
   GtkView& view = self(data);
   // A failure of our own error page is not reported again.
   if (view.showing_error_page() || error == nullptr) return TRUE;
+  view.load_failed_now();
   LoadFailure failure;
   failure.url = uri != nullptr ? uri : "";
   failure.error.domain = g_quark_to_string(error->domain);
@@ -46,6 +47,7 @@ gboolean on_tls_errors(WebKitWebView*, const char* uri, GTlsCertificate* certifi
   failure.error.code = G_TLS_ERROR_BAD_CERTIFICATE;
   failure.error.message = "Unacceptable TLS certificate";
   failure.certificate = certificate_of(certificate, uri);
+  self(data).load_failed_now();
   self(data).events().load_failed(failure);
   return TRUE;
 }
@@ -67,7 +69,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                           gpointer data) {
+  // Ended by us on purpose, with a new load right behind.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   self(data).events().page_process_ended();
 }
 

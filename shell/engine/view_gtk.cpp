@@ -96,12 +96,13 @@ void GtkView::load_changed(WebKitLoadEvent event) {
     case WEBKIT_LOAD_STARTED:
       ++loads_started_;
       current_is_error_page_ = std::exchange(error_page_pending_, false);
+      current_failed_ = false;
       return;
     case WEBKIT_LOAD_COMMITTED:
       events_.navigated();
       return;
     case WEBKIT_LOAD_FINISHED:
-      if (!current_is_error_page_) events_.loaded();
+      if (!current_is_error_page_ && !current_failed_) events_.loaded();
       return;
     case WEBKIT_LOAD_REDIRECTED:
       return;

@@ -36,6 +36,8 @@ class GtkView final : public View {
   // Load bookkeeping, from the view's signals.
   void load_changed(WebKitLoadEvent event);
   bool showing_error_page() const { return current_is_error_page_; }
+  // The load under way failed: its end is no page.
+  void load_failed_now() { current_failed_ = true; }
 
  private:
   // Handlers are connected with `this` as data and disconnected before it goes.
@@ -54,6 +56,7 @@ class GtkView final : public View {
   std::uint64_t loads_started_ = 0;
   bool error_page_pending_ = false;
   bool current_is_error_page_ = false;
+  bool current_failed_ = false;
 };
 
 // What the user needs to see of a certificate that the engine did not trust.
