@@ -9,232 +9,28 @@ of every process the program started, then ends them all. Each program gets a ne
 """
 
 import argparse
-import ctypes
 import datetime
 import json
 import os
 import platform
-import random
-import select
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
-import zlib
-from collections import defaultdict
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from page_server import Recorder, serve_page
+from process_tree import become_subreaper, descendants, end_all, memory_and_cpu, start_xvfb
+
 ROOT = Path(__file__).resolve().parent.parent
-PAGE = ROOT / "bench" / "startup_page"
 SHIM = ROOT / "bench" / "window_size_shim.c"
 WIDTH, HEIGHT = 1280, 820  # our main window's content area
 SETTINGS_DIR = "com.mareloworks.kivo"
 APPS = ("ours", "surf", "chromium")
-PR_SET_CHILD_SUBREAPER = 36
-
-
-# --- the page -------------------------------------------------------------------------------
-
-
-def logo_png(size=96, seed=7):
-    """A gradient with some noise, a few KB as PNG; the same bytes every run."""
-    noise = random.Random(seed)
-    rows = bytearray()
-    for y in range(size):
-        rows.append(0)  # no filter
-        for x in range(size):
-            rows += bytes(((x * 255) // size, (y * 255) // size, 160 + noise.randrange(48)))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
-
-
-class Recorder:
-    """What the page server saw during the current run."""
-
-    def __init__(self):
-        self._changed = threading.Condition()
-        self.reset()
-
-    def reset(self):
-        with self._changed:
-            self.document_at = None
-            self.beacon = None
-
-    def document(self, at):
-        with self._changed:
-            if self.document_at is None:
-                self.document_at = at
-
-    def report(self, beacon):
-        with self._changed:
-            if self.beacon is None:
-                self.beacon = beacon
-                self._changed.notify_all()
-
-    def wait(self, timeout):
-        with self._changed:
-            self._changed.wait_for(lambda: self.beacon is not None, timeout)
-            return self.document_at, self.beacon
-
-
-def serve_page(recorder):
-    files = {
-        "/": ("text/html; charset=utf-8", (PAGE / "index.html").read_bytes()),
-        "/style.css": ("text/css; charset=utf-8", (PAGE / "style.css").read_bytes()),
-        "/app.js": ("text/javascript; charset=utf-8", (PAGE / "app.js").read_bytes()),
-        "/logo.png": ("image/png", logo_png()),
-    }
-
-    class Handler(BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
-
-        def do_GET(self):
-            at = time.time()
-            if self.path == "/":
-                recorder.document(at)
-            kind, body = files.get(self.path, ("text/plain", b"not found\n"))
-            self.reply(200 if self.path in files else 404, kind, body)
-
-        def do_POST(self):
-            body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
-            if self.path == "/beacon":
-                try:
-                    recorder.report(json.loads(body))
-                except ValueError:
-                    pass
-            self.reply(204, "text/plain", b"")
-
-        def reply(self, status, kind, body):
-            self.send_response(status)
-            self.send_header("Content-Type", kind)
-            self.send_header("Content-Length", str(len(body)))
-            self.send_header("Cache-Control", "no-cache")
-            self.end_headers()
-            self.wfile.write(body)
-
-        def log_message(self, *args):
-            pass
-
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-# --- processes ------------------------------------------------------------------------------
-
-
-def start_xvfb(timeout=10):
-    """A private display; returns the process and the display's name."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write_end)
-    text = b""
-    deadline = time.monotonic() + timeout
-    while not text.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 0.1)
-        if ready:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            text += chunk
-    os.close(read_end)
-    if not text.strip().isdigit():
-        xvfb.kill()
-        xvfb.wait()
-        sys.exit("Xvfb did not start")
-    return xvfb, ":" + text.decode().strip()
-
-
-def processes():
-    """pid -> (parent pid, state letter) of every process."""
-    found = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            stat = Path("/proc", entry, "stat").read_text()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        found[int(entry)] = (int(fields[1]), fields[0])
-    return found
-
-
-def descendants(exclude):
-    """Every process below this one, but those in `exclude` and theirs. This script is the
-    subreaper of what it starts, so a process whose parent ended still counts."""
-    table = processes()
-    children = defaultdict(list)
-    for pid, (parent, _) in table.items():
-        children[parent].append(pid)
-    found, stack = [], [os.getpid()]
-    while stack:
-        for child in children[stack.pop()]:
-            if child not in exclude:
-                found.append(child)
-                stack.append(child)
-    return found, table
-
-
-def end_all(exclude, grace):
-    """Ends everything the run started: SIGTERM, then SIGKILL after `grace` seconds. Returns
-    whether all of it is gone."""
-    me = os.getpid()
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        pids, _ = descendants(exclude)
-        for pid in pids:
-            try:
-                os.kill(pid, sig)
-            except ProcessLookupError:
-                pass
-        deadline = time.monotonic() + grace
-        while time.monotonic() < deadline:
-            pids, table = descendants(exclude)
-            for pid in pids:
-                if table[pid] == (me, "Z"):
-                    try:
-                        os.waitpid(pid, os.WNOHANG)
-                    except ChildProcessError:
-                        pass
-            if not pids:
-                return True
-            time.sleep(0.02)
-    return False
-
-
-def memory_and_cpu(pids):
-    """Sums over `pids`: RSS and anonymous PSS in MiB, CPU time (user + system, with the
-    children each one waited for) in seconds."""
-    rss_kib = pss_anon_kib = ticks = 0
-    for pid in pids:
-        try:
-            for line in Path("/proc", str(pid), "smaps_rollup").read_text().splitlines():
-                name, _, rest = line.partition(":")
-                if name == "Rss":
-                    rss_kib += int(rest.split()[0])
-                elif name == "Pss_Anon":
-                    pss_anon_kib += int(rest.split()[0])
-            stat = Path("/proc", str(pid), "stat").read_text()
-            fields = stat[stat.rindex(")") + 2:].split()
-            ticks += sum(int(f) for f in fields[11:15])  # utime stime cutime cstime
-        except (OSError, ValueError, IndexError):
-            pass  # ended meanwhile
-    return rss_kib / 1024, pss_anon_kib / 1024, ticks / os.sysconf("SC_CLK_TCK")
 
 
 # --- the programs ---------------------------------------------------------------------------
@@ -326,7 +122,8 @@ def run_once(app, options, context):
     if not end_all(context["exclude"], options.grace):
         result["warning"] = "some processes did not end"
     if "error" in result:
-        result["log"] = (home / "output.log").read_text(errors="replace")[-2000:]
+        result["log"] = "\n".join(
+            (home / "output.log").read_text(errors="replace").splitlines()[-10:])
     shutil.rmtree(home, ignore_errors=True)
     return result
 
@@ -355,7 +152,7 @@ def report(rounds, apps):
     peers = [a for a in apps if a != "ours"]
     head = ["metric"] + apps
     for peer in peers:
-        head += [f"ours/{peer}", f"ours−{peer} (median of pairs)", f"ours lower"]
+        head += [f"ours/{peer}", f"ours−{peer} (median of pairs)", "ours lower"]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for key, label, unit, fmt in METRICS:
         series = {a: [value(r.get(a), key) for r in rounds] for a in apps}
@@ -443,7 +240,7 @@ def main():
     options = parse_arguments()
     # Ended from outside, still end everything started here (the finally below).
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    become_subreaper()
     work = Path(tempfile.mkdtemp(prefix="kivo-startup-bench-"))
     recorder = Recorder()
     server = serve_page(recorder)
@@ -475,11 +272,12 @@ def main():
                 f"{app} " + (f"{r['loaded_ms']:.0f} ms {r['pss_anon_mib']:.0f} MiB"
                              if "error" not in r else "FAILED")
                 for app, r in results.items())
-            print(f"{'round' if measured else 'warm-up'} {number + 1}/{total}: {summary}",
-                  file=sys.stderr, flush=True)
+            label = (f"round {number - options.warmup + 1}/{options.rounds}" if measured else
+                     f"warm-up {number + 1}/{options.warmup}")
+            print(f"{label}: {summary}", file=sys.stderr, flush=True)
             for app, r in results.items():
                 if "error" in r:
-                    print(f"  {app}: {r['error']}\n{r['log']}", file=sys.stderr)
+                    print(f"  {app}: {r['error']}; its output ends:\n{r['log']}", file=sys.stderr)
     finally:
         end_all(context["exclude"], options.grace)
         xvfb.terminate()
