@@ -4,7 +4,7 @@
 //     writes to OUT.json the cases of WPT.json that both Node's URL and our parser accept
 //     (OURS_ACCEPTED.json: the indexes from `url_bench --accepted`) and prints the counts;
 //   node node_url_bench.mjs time CASES.json [seconds]
-//     prints the CPU time of one pass of `new URL` over every case.
+//     prints the CPU time of one pass of `new URL` over every case (after `seconds` of passes).
 import { readFileSync, writeFileSync } from "node:fs";
 
 const casesOf = (file) =>
@@ -58,23 +58,19 @@ function cpuNs() {
   return (user + system) * 1000;
 }
 
-// Runs passes for `seconds` of CPU time after a warm-up; returns nanoseconds per pass, the median
-// of three repetitions.
+// Runs passes for `seconds` of CPU time after a warm-up; returns nanoseconds per pass.
 function measure(cases, seconds) {
-  for (let i = 0; i < 200; i++) pass(cases);
-  const results = [];
   let sink = 0;
-  for (let repetition = 0; repetition < 3; repetition++) {
-    let passes = 0;
-    const start = cpuNs();
-    while (cpuNs() - start < seconds * 1e9) {
-      for (let i = 0; i < 50; i++) sink += pass(cases);
-      passes += 50;
-    }
-    results.push((cpuNs() - start) / passes);
+  for (let i = 0; i < 200; i++) sink += pass(cases);
+  let passes = 0;
+  const start = cpuNs();
+  while (cpuNs() - start < seconds * 1e9) {
+    for (let i = 0; i < 50; i++) sink += pass(cases);
+    passes += 50;
   }
+  const ns = (cpuNs() - start) / passes;
   if (sink === 0) console.error("nothing parsed");
-  return results.sort((a, b) => a - b)[1];
+  return ns;
 }
 
 const [mode, ...args] = process.argv.slice(2);
@@ -82,7 +78,7 @@ if (mode === "common" && args.length === 3) {
   common(...args);
 } else if (mode === "time" && args.length >= 1) {
   const cases = casesOf(args[0]);
-  const ns = measure(cases, Number(args[1] ?? 3));
+  const ns = measure(cases, Number(args[1] ?? 2));
   console.log(JSON.stringify({ node: process.version, ada: process.versions.ada, ns, urls: cases.length }));
 } else {
   console.error("usage: node_url_bench.mjs common WPT OURS_ACCEPTED OUT | time CASES [seconds]");

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds url_bench and times it and Node.js's URL on the web-platform-tests URL cases that both
-# accept, and prints both figures and the ratio. Both sides report CPU time per pass (median of
-# three), which other load on the machine disturbs less than wall time.
+# URL benchmark: builds url_bench, then times it and Node.js's URL on the web-platform-tests URL
+# cases that both accept, alternating the two for several rounds so that a change of load on the
+# machine falls on both. Both sides report CPU time per pass, which other load disturbs less
+# than wall time.
 # Usage: bench/run.sh [build-dir]   (default: build/bench, configured here in Release)
-# The cases: $KIVO_WPT_DIR/urltestdata.json, else tests/data/wpt-url/, else ../shared/testdata/wpt-url/.
+# Cases: $KIVO_WPT_DIR/urltestdata.json, else tests/data/wpt-url/, else ../shared/testdata/wpt-url/.
+# Rounds: $KIVO_BENCH_ROUNDS (default 5), each 2 s of CPU time per side and benchmark.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/bench}"
+rounds="${KIVO_BENCH_ROUNDS:-5}"
 if [ -n "${KIVO_WPT_DIR:-}" ]; then
   wpt="$KIVO_WPT_DIR"
 elif [ -d "$root/tests/data/wpt-url" ]; then
@@ -24,28 +27,33 @@ cmake --build "$build" --target url_bench -j2 >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$build/bench/url_bench" --accepted "$data" >"$work/ours_accepted.json"
-counts="$(node "$root/bench/node_url_bench.mjs" common "$data" "$work/ours_accepted.json" \
-  "$work/common.json")"
-ours="$("$build/bench/url_bench" --benchmark_format=json --benchmark_min_time=3 \
-  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$work/common.json")"
-node_line="$(node "$root/bench/node_url_bench.mjs" time "$work/common.json" 3)"
+node "$root/bench/node_url_bench.mjs" common "$data" "$work/ours_accepted.json" \
+  "$work/common.json" >"$work/counts.json"
+for _ in $(seq "$rounds"); do
+  "$build/bench/url_bench" --benchmark_format=json --benchmark_min_time=2 "$work/common.json" |
+    python3 -c 'import json, sys; print(json.dumps(json.load(sys.stdin)["benchmarks"]))' \
+      >>"$work/ours.jsonl"
+  node "$root/bench/node_url_bench.mjs" time "$work/common.json" 2 >>"$work/node.jsonl"
+done
 
-COUNTS="$counts" OURS="$ours" NODE="$node_line" python3 - <<'PY'
-import json, os
-counts = json.loads(os.environ["COUNTS"])
-ours = {b["name"]: b for b in json.loads(os.environ["OURS"])["benchmarks"]}
-node = json.loads(os.environ["NODE"])
-def us(name):
-    b = ours[name + "_median"]
-    scale = {"ns": 1e-3, "us": 1, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-    return b["cpu_time"] * scale
-print(f"{counts['cases']} cases, {counts['expected_to_parse']} expected to parse; "
-      f"kivo::url accepts {counts['ours_accepts']} (refuses {counts['ours_refuses_valid']} of those "
-      f"expected), Node accepts {counts['node_accepts']} (refuses "
-      f"{counts['node_refuses_valid']}); timed: the {counts['both']} that both accept")
-theirs = node["ns"] / 1e3
-print(f"Node {node['node']} URL (ada {node['ada']}), parse + href: {theirs:.1f} us per pass")
+WORK="$work" python3 - <<'PY'
+import json, os, statistics
+work = os.environ["WORK"]
+counts = json.load(open(f"{work}/counts.json"))
+node = [json.loads(line) for line in open(f"{work}/node.jsonl")]
+ours = [{b["name"]: b["cpu_time"] * {"ns": 1e-3, "us": 1, "ms": 1e3}[b["time_unit"]] for b in
+         json.loads(line)} for line in open(f"{work}/ours.jsonl")]
+print(f"{counts['cases']} cases, {counts['expected_to_parse']} expected to parse; kivo::url "
+      f"accepts {counts['ours_accepts']} (refuses {counts['ours_refuses_valid']} of those), "
+      f"Node accepts {counts['node_accepts']} (refuses {counts['node_refuses_valid']}); "
+      f"timed: the {counts['both']} that both accept; {len(node)} alternating rounds, medians")
+theirs = [n["ns"] / 1e3 for n in node]
+print(f"Node {node[0]['node']} URL (ada {node[0]['ada']}), parse + href: "
+      f"{statistics.median(theirs):.1f} us per pass")
 for label, name in [("parse + href", "BM_ParseHref"), ("parse only", "BM_Parse")]:
-    mine = us(name)
-    print(f"kivo::url, {label}: {mine:.1f} us per pass, ratio Node/ours {theirs / mine:.2f}")
+    mine = [o[name] for o in ours]
+    ratios = sorted(t / m for t, m in zip(theirs, mine))
+    print(f"kivo::url, {label}: {statistics.median(mine):.1f} us per pass; ratio Node/ours "
+          f"{statistics.median(theirs) / statistics.median(mine):.2f} "
+          f"(per round {ratios[0]:.2f} to {ratios[-1]:.2f})")
 PY
