@@ -13,14 +13,15 @@ from pathlib import Path
 PAGE = Path(__file__).resolve().parent / "startup_page"
 
 
-def logo_png(size=96, seed=7):
-    """A gradient with some noise, a few KB as PNG; the same bytes every run."""
+def logo_png(size=64, seed=7):
+    """A gradient with some noise, about 4.5 KB as PNG; the same bytes every run."""
     noise = random.Random(seed)
     rows = bytearray()
     for y in range(size):
-        rows.append(0)  # no filter
-        for x in range(size):
-            rows += bytes(((x * 255) // size, (y * 255) // size, 160 + noise.randrange(48)))
+        row = bytes(v for x in range(size)
+                    for v in ((x * 255) // size, (y * 255) // size, 160 + noise.randrange(32)))
+        rows.append(1)  # the "Sub" filter: each byte less the one of the pixel before
+        rows += bytes((row[i] - (row[i - 3] if i >= 3 else 0)) & 255 for i in range(len(row)))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
