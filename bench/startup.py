@@ -79,7 +79,6 @@ def command(app, options, home, url, env):
         options.chromium, f"--app={url}", f"--user-data-dir={home / 'chromium'}",
         "--no-first-run", "--disable-background-networking", "--disable-component-update",
         "--disable-sync", "--password-store=basic", "--disable-gpu",
-        # Our page is in Spanish and the browser's locale is not: no offer to translate.
         f"--window-size={WIDTH},{HEIGHT}",
     ]
     if os.geteuid() == 0:
@@ -102,6 +101,8 @@ def run_once(app, options, context):
         result = {"app": app}
         if beacon is None:
             result["error"] = f"no load report within {options.timeout} s"
+        elif beacon.get("rows") != 40 or not beacon.get("imageLoaded"):
+            result["error"] = f"the page loaded incompletely: {beacon}"
         else:
             time.sleep(options.settle)
             pids, _ = descendants(context["exclude"])
@@ -116,8 +117,6 @@ def run_once(app, options, context):
                 "cpu_s": cpu,
                 "processes": len(pids),
                 "viewport": f"{beacon['width']}x{beacon['height']}",
-                "rows": beacon.get("rows"),
-                "image": beacon.get("imageLoaded"),
             })
     if not end_all(context["exclude"], options.grace):
         result["warning"] = "some processes did not end"
@@ -302,7 +301,7 @@ def main():
         print(f"- {peer}: Debian package {package_version(peer)}")
     print(f"- viewports: " + "; ".join(f"{a} {', '.join(v) or '?'}" for a, v in viewports.items()))
     if any(failures.values()):
-        print(f"- runs without a load report: {failures}")
+        print(f"- failed runs: {failures}")
     print()
     print(report(rounds, apps))
     if options.json:
