@@ -5,6 +5,14 @@
 #        (bench/startup.py --help lists every option)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# The peers are large and only the benchmark needs them: installed here, not by the test command.
+bash "$root/scripts/setup.sh"
+for peer in surf chromium; do
+  dpkg-query -W -f='${Status}' "$peer" 2>/dev/null | grep -q "ok installed" || {
+    sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "$peer"
+  }
+done
 if [ ! -x "$root/build/release/kivo-desktop" ]; then
   (cd "$root" && cmake --preset release >/dev/null &&
     cmake --build --preset release --target kivo-desktop -j2 >/dev/null)

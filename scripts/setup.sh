@@ -12,7 +12,6 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   python3 nodejs
-  surf chromium  # the peers of the start-up benchmark, bench/startup.sh
 )
 
 missing=()
