@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/bench}"
-data="${KIVO_WPT_DIR:-$root/../shared/testdata/wpt-url}/urltestdata.json"
+data="${KIVO_WPT_DIR:-$root/tests/data/wpt-url}/urltestdata.json"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIVO_BUILD_APP=OFF \
   -DKIVO_BUILD_TESTS=OFF -DKIVO_BUILD_BENCH=ON -DKIVO_WPT_DIR="$(dirname "$data")" >/dev/null
