@@ -263,6 +263,10 @@ void ShellApp::page_message(const std::string& label, std::uint64_t serial, std:
   if (frame == nullptr || frame->serial() != serial || frame->view() == nullptr) return;
   auto call = parse_page_call(message);
   if (!call) return;
+  if (call->shape_error) {
+    frame->eval_in_page(settle_script(call->id, Answer::reject(*call->shape_error)));
+    return;
+  }
   // The origin is the page's at arrival; the call itself waits its turn.
   const Origin origin = classify_page(frame->view()->url(), context_.dev_url);
   CallAfter([this, label, serial, origin, call = std::move(*call)] {
