@@ -7,20 +7,6 @@
 #include "shell/engine/view_mac.h"
 #include "shell/page_origin.h"
 
-namespace kivo::shell::engine {
-
-namespace {
-
-NSString* ns_string(std::string_view text) {
-  return [[NSString alloc] initWithBytes:text.data()
-                                  length:text.size()
-                                encoding:NSUTF8StringEncoding];
-}
-
-}  // namespace
-
-}  // namespace kivo::shell::engine
-
 using kivo::shell::engine::AssetServer;
 
 // Serves the packaged pages. WebKit asks per view, but one handler serves them all.

@@ -48,6 +48,8 @@ class MacView final : public View {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+NSString* ns_string(std::string_view text);
+
 // The scheme handler for kivo://localhost/…, one for every view of the process.
 id<WKURLSchemeHandler> make_app_scheme_handler(const AssetServer& server);
 

@@ -232,13 +232,13 @@ constexpr NSTimeInterval heartbeat_late = 3.0;
 
 namespace kivo::shell::engine {
 
-namespace {
-
 NSString* ns_string(std::string_view text) {
   return [[NSString alloc] initWithBytes:text.data()
                                   length:text.size()
                                 encoding:NSUTF8StringEncoding];
 }
+
+namespace {
 
 // The world in which the shell's own scripts run, apart from the page's.
 WKContentWorld* shell_world() { return [WKContentWorld worldWithName:@"kivo-shell"]; }
