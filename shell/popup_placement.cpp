@@ -6,7 +6,6 @@ namespace kivo::shell::native {
 
 namespace {
 
-constexpr Extent default_content = {600, 700};
 constexpr Extent least_content = {200, 150};
 
 int side(std::optional<int> asked, int fallback, int least, int most) {
@@ -24,8 +23,8 @@ int place(int length, int start, int around, int area, int area_length) {
 }  // namespace
 
 Extent popup_content_size(std::optional<int> width, std::optional<int> height, Extent most) {
-  return {side(width, default_content.width, least_content.width, most.width),
-          side(height, default_content.height, least_content.height, most.height)};
+  return {side(width, default_popup_content.width, least_content.width, most.width),
+          side(height, default_popup_content.height, least_content.height, most.height)};
 }
 
 Rect popup_frame(Extent outer, const Rect& opener, const Rect& screen) {

@@ -20,6 +20,9 @@ struct Extent {
   friend bool operator==(const Extent&, const Extent&) = default;
 };
 
+// The content size of a popup whose page asked for none.
+inline constexpr Extent default_popup_content = {600, 700};
+
 // The content size: what was asked (a missing or zero side takes the default), at least 200 × 150
 // and no larger than `most`, the content that fits the screen.
 Extent popup_content_size(std::optional<int> width, std::optional<int> height, Extent most);

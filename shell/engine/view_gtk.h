@@ -24,14 +24,23 @@ class GtkView final : public View {
   std::string url() const override;
   void focus() override;
   void edit(EditCommand command) override;
+  void go_back() override;
+  void go_forward() override;
+  double zoom() const override;
+  void set_zoom(double level) override;
+  void find(const std::string& text, FindStep step) override;
+  void end_find() override;
+  void try_close() override;
+  bool responsive() const override;
 
   WebKitWebView* webkit() const { return view_; }
   ViewEvents& events() const { return events_; }
 
- private:
   // Handlers are connected with `this` as data and disconnected before it goes.
-  void connect(gpointer instance, const char* signal, GCallback handler);
+  void connect(gpointer instance, const char* signal, GCallback handler,
+               GConnectFlags flags = GConnectFlags{});
 
+ private:
   ViewEvents& events_;
   WebKitWebView* view_ = nullptr;
   std::vector<std::pair<gpointer, gulong>> handlers_;
