@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "shell/engine/remote_view_gtk.h"
 
 namespace kivo::shell::engine {
@@ -46,19 +48,35 @@ native::Key key_of(guint keyval) {
   }
 }
 
+std::optional<Shortcut> shortcut_of(const GdkEventKey* event) {
+  const auto state = static_cast<GdkModifierType>(event->state);
+  return native::shortcut_for(
+      this_platform, {.key = key_of(event->keyval),
+                      .primary = (state & GDK_CONTROL_MASK) != 0,
+                      .alt = (state & GDK_MOD1_MASK) != 0,
+                      .shift = (state & GDK_SHIFT_MASK) != 0,
+                      .other = (state & (GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK)) != 0});
+}
+
+bool is_history(Shortcut shortcut) {
+  return shortcut == Shortcut::back || shortcut == Shortcut::forward;
+}
+
+// Before the page: the engine takes every arrow key for scrolling and never hands Alt+Left or
+// Alt+Right back, so these are ours, as a browser's back and forward keys are.
+gboolean on_key_press_first(GtkWidget*, GdkEventKey* event, gpointer data) {
+  const auto shortcut = shortcut_of(event);
+  if (!shortcut || !is_history(*shortcut)) return FALSE;
+  self(data).events().shortcut(*shortcut);
+  return TRUE;
+}
+
 // Connected after WebKit's own handler: WebKit sends every key to the page first and hands on,
-// by emitting it again, only what the page left unhandled, so a page's own Ctrl+F or Alt+Left
+// by emitting it again, only what the page left unhandled, so a page's own Ctrl+F or Ctrl+plus
 // wins as it does in a browser.
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
-  const auto state = static_cast<GdkModifierType>(event->state);
-  const native::KeyChord chord{
-      .key = key_of(event->keyval),
-      .primary = (state & GDK_CONTROL_MASK) != 0,
-      .alt = (state & GDK_MOD1_MASK) != 0,
-      .shift = (state & GDK_SHIFT_MASK) != 0,
-      .other = (state & (GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK)) != 0};
-  const auto shortcut = native::shortcut_for(this_platform, chord);
-  if (!shortcut) return FALSE;
+  const auto shortcut = shortcut_of(event);
+  if (!shortcut || is_history(*shortcut)) return FALSE;
   self(data).events().shortcut(*shortcut);
   return TRUE;
 }
@@ -75,29 +93,42 @@ gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer) {
   return event->button == 8 || event->button == 9 ? TRUE : FALSE;
 }
 
-// Ctrl+wheel that the page did not take (WebKit hands unhandled wheel events on, as keys).
-gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+// Ctrl+wheel, before the page: the engine would scroll with it, and hands on only the wheel
+// events that scroll nothing. A touchpad's smooth scrolling comes in small steps, which add up
+// to one zoom step per wheel notch's worth.
+gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer data) {
   if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
-  double dy = 0;
+  double steps = 0;
   if (event->direction == GDK_SCROLL_UP) {
-    dy = -1;
+    steps = -1;
   } else if (event->direction == GDK_SCROLL_DOWN) {
-    dy = 1;
+    steps = 1;
   } else if (event->direction == GDK_SCROLL_SMOOTH) {
-    dy = event->delta_y;
+    constexpr const char* key = "kivo-zoom-scroll";
+    auto* pending = static_cast<double*>(g_object_get_data(G_OBJECT(widget), key));
+    if (pending == nullptr) {
+      pending = new double(0);
+      g_object_set_data_full(G_OBJECT(widget), key, pending,
+                             [](gpointer p) { delete static_cast<double*>(p); });
+    }
+    *pending += event->delta_y;
+    if (*pending > -1 && *pending < 1) return TRUE;
+    steps = *pending;
+    *pending = 0;
   }
-  if (dy == 0) return FALSE;
-  self(data).events().shortcut(dy < 0 ? Shortcut::zoom_in : Shortcut::zoom_out);
+  if (steps == 0) return TRUE;
+  self(data).events().shortcut(steps < 0 ? Shortcut::zoom_in : Shortcut::zoom_out);
   return TRUE;
 }
 
 }  // namespace
 
 void connect_shortcuts(GtkView& view) {
+  view.connect(view.webkit(), "key-press-event", G_CALLBACK(on_key_press_first));
   view.connect(view.webkit(), "key-press-event", G_CALLBACK(on_key_press), G_CONNECT_AFTER);
   view.connect(view.webkit(), "button-press-event", G_CALLBACK(on_button_press));
   view.connect(view.webkit(), "button-release-event", G_CALLBACK(on_button_release));
-  view.connect(view.webkit(), "scroll-event", G_CALLBACK(on_scroll), G_CONNECT_AFTER);
+  view.connect(view.webkit(), "scroll-event", G_CALLBACK(on_scroll));
 }
 
 void GtkView::go_back() { webkit_web_view_go_back(view_); }
