@@ -116,7 +116,8 @@ gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer data) {
     steps = *pending;
     *pending = 0;
   }
-  if (steps == 0) return TRUE;
+  // Sideways scrolling is the page's.
+  if (steps == 0) return event->direction == GDK_SCROLL_SMOOTH ? TRUE : FALSE;
   self(data).events().shortcut(steps < 0 ? Shortcut::zoom_in : Shortcut::zoom_out);
   return TRUE;
 }

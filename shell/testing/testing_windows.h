@@ -31,12 +31,18 @@ struct NativeDialog {
   std::string detail;
   std::vector<std::string> buttons;  // as shown, without mnemonic marks
 };
-using NativeDialogLog = std::shared_ptr<std::vector<NativeDialog>>;
 
-// From now on, whenever a dialog of ours appears, notes what it says and types `keys` into it
-// with real key events (xdotool key syntax, e.g. "Escape" or "alt+s"), from outside the process,
-// while the dialog runs its own loop.
-NativeDialogLog answer_dialogs_with_keys(std::string keys);
+struct DialogAnswers {
+  // Typed into every dialog of ours that appears (xdotool key syntax: "Escape", "alt+s"), with
+  // real key events from outside the process, while the dialog runs its own loop.
+  std::string keys;
+  // When set, a picture of the screen with the dialog is written there first.
+  std::string picture;
+  std::vector<NativeDialog> seen;
+};
+
+// From now on, answers every native dialog as `answers` says and notes what it said.
+std::shared_ptr<DialogAnswers> answer_dialogs(std::string keys);
 
 // Asks the window to close as a window manager does for its close button.
 bool close_as_window_manager(App& app, std::string_view label);

@@ -38,15 +38,12 @@ void collect_labels(GtkWidget* widget, std::vector<std::string>& labels) {
   }
 }
 
-struct DialogAnswer {
-  std::string keys;
-  NativeDialogLog log;
-};
-
-void type_keys(const std::string& keys) {
+void type_keys(const std::string& keys, const std::string& picture) {
   // Not waited for here: the dialog's own loop must run while the keys arrive.
-  std::thread([keys] {
-    std::string command = "xdotool key --clearmodifiers " + keys;
+  std::thread([keys, picture] {
+    std::string command;
+    if (!picture.empty()) command = "sleep 0.5; import -window root '" + picture + "'; ";
+    command += "xdotool key --clearmodifiers " + keys;
     char shell[] = "/bin/sh";
     char flag[] = "-c";
     char* argv[] = {shell, flag, command.data(), nullptr};
@@ -58,7 +55,7 @@ void type_keys(const std::string& keys) {
 gboolean on_dialog_mapped(GSignalInvocationHint*, guint, const GValue* values, gpointer data) {
   GObject* object = G_OBJECT(g_value_get_object(&values[0]));
   if (!GTK_IS_DIALOG(object)) return TRUE;
-  const auto& answer = *static_cast<DialogAnswer*>(data);
+  auto& answers = **static_cast<std::shared_ptr<DialogAnswers>*>(data);
   NativeDialog seen;
   seen.title = text_of(gtk_window_get_title(GTK_WINDOW(object)));
   if (GTK_IS_MESSAGE_DIALOG(object)) {
@@ -71,8 +68,8 @@ gboolean on_dialog_mapped(GSignalInvocationHint*, guint, const GValue* values, g
     g_free(secondary);
   }
   collect_labels(GTK_WIDGET(object), seen.buttons);
-  answer.log->push_back(std::move(seen));
-  type_keys(answer.keys);
+  answers.seen.push_back(std::move(seen));
+  type_keys(answers.keys, answers.picture);
   return TRUE;  // stay connected
 }
 
@@ -94,12 +91,14 @@ std::optional<FindBarState> find_bar(App& app, std::string_view label) {
                       .focused = bar.field_has_focus()};
 }
 
-NativeDialogLog answer_dialogs_with_keys(std::string keys) {
-  auto log = std::make_shared<std::vector<NativeDialog>>();
+std::shared_ptr<DialogAnswers> answer_dialogs(std::string keys) {
+  auto answers = std::make_shared<DialogAnswers>();
+  answers->keys = std::move(keys);
   g_signal_add_emission_hook(g_signal_lookup("map-event", GTK_TYPE_WIDGET), 0, on_dialog_mapped,
-                             new DialogAnswer{std::move(keys), log},
-                             [](gpointer data) { delete static_cast<DialogAnswer*>(data); });
-  return log;
+                             new std::shared_ptr<DialogAnswers>(answers), [](gpointer data) {
+                               delete static_cast<std::shared_ptr<DialogAnswers>*>(data);
+                             });
+  return answers;
 }
 
 bool close_as_window_manager(App& app, std::string_view label) {
