@@ -3,6 +3,8 @@
 // page stays where it is in every case.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "fixture.h"
 #include "http_server.h"
 #include "remote_windows.h"
@@ -86,6 +88,25 @@ TEST(Links, OtherSitesAndApplicationsLeaveThroughTheOpenerWhileThePageStays) {
     ASSERT_TRUE(shell::testing::close_as_window_manager(app, popup));
     EXPECT_TRUE(wait_until([&] { return app.window(popup) == nullptr; }, 5s));
     EXPECT_EQ(current_url(app, "main"), links);
+
+    // The context menu's "open in new window" on a link to another site goes to the browser too.
+    const auto where = js(app, "main", R"(
+      const box = document.getElementById('docs').getBoundingClientRect();
+      return Math.round(box.left + 5) + ' ' + Math.round(box.top + box.height / 2);)");
+    const auto id = shell::testing::x11_window(app, "main");
+    ASSERT_TRUE(id);
+    const auto before = opener.calls().size();
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + std::to_string(*id) + " " +
+                           where.substr(1, where.size() - 2) + " click 3")
+                              .c_str()),
+              0);
+    pump_for(500ms);
+    // Open link, then open link in new window.
+    ASSERT_EQ(std::system("xdotool key Down Down Return"), 0);
+    EXPECT_TRUE(wait_until([&] { return opener.calls().size() == before + 1; }, 5s));
+    EXPECT_EQ(opener.calls().back(), std::vector<std::string>{docs});
+    EXPECT_EQ(current_url(app, "main"), links);
+    EXPECT_EQ(window_labels(app), std::vector<std::string>{"main"});
   });
   ASSERT_TRUE(status) << status.error();
   // The other site was reached by the browser only, never by the application.
