@@ -52,6 +52,10 @@ TEST(Closing, ABeforeUnloadPageKeepsItsWindowWhenTheUserStaysAndLosesItWhenTheUs
     ASSERT_TRUE(app.create_window(external_window("otra", "about:blank")));
     ASSERT_TRUE(app.create_window(external_window("main", page)));
     ASSERT_TRUE(wait_for_page(app, "main", page));
+    // The page cannot close a window that it did not open.
+    js(app, "main", "window.close(); return 1");
+    pump_for(500ms);
+    ASSERT_NE(app.window("main"), nullptr);
     write_draft(app);
 
     answers = shell::testing::answer_dialogs("Escape");
