@@ -6,7 +6,8 @@ class wxWindow;
 
 namespace kivo::shell::native {
 
-// Modal over `parent`, titled as it is; true when the user chooses to leave. "Quedarse" is the default.
+// Modal over `parent`, titled as it is; true when the user chooses to leave. "Quedarse" is the
+// default.
 bool ask_to_leave(wxWindow* parent);
 
 }  // namespace kivo::shell::native
