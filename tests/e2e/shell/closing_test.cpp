@@ -100,7 +100,8 @@ TEST(Closing, TheMenusQuitAndAStuckPageCloseWithoutAsking) {
 
     // A page whose process is stuck cannot answer; its window goes anyway.
     write_draft(app);
-    js(app, "main", "setTimeout(() => document.getElementById('ocupar').click(), 0); return 1");
+    ASSERT_EQ(js(app, "main", "document.getElementById('ocupar').focus(); return 1"), "1");
+    press(app, "main", "Return");
     pump_for(300ms);
     ASSERT_TRUE(shell::testing::close_as_window_manager(app, "main"));
     EXPECT_TRUE(wait_until([&] { return app.window("main") == nullptr; }, 15s));
