@@ -1,5 +1,6 @@
 #include "shell/engine/view_gtk.h"
 
+#include "shell/engine/remote_view_gtk.h"
 #include "shell/engine/webkit_gtk.h"
 
 namespace kivo::shell::engine {
@@ -65,8 +66,13 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
     connect(content, bridge_signal().c_str(), G_CALLBACK(on_bridge_message));
     add_bridge(content, setup.window_label);
   }
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content, nullptr));
+  // A view opened by a page shares its opener's context and web process.
+  auto* opener = static_cast<GtkView*>(setup.opener);
+  view_ = opener != nullptr
+              ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->webkit(),
+                                             "user-content-manager", content, nullptr))
+              : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                             "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_object_ref_sink(view_);
   const GdkRGBA background = rgba(setup.background);
@@ -79,6 +85,13 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
   connect(view_, "load-changed", G_CALLBACK(on_load_changed));
   watch_reserved_keys();
   watch_failures();
+  if (!setup.own_pages) {
+    open_new_windows(*this);
+    route_links(*this);
+    connect_shortcuts(*this);
+    connect_find(*this);
+    ask_before_leaving(*this);
+  }
   if (!setup.first_url.empty()) load(setup.first_url);
 }
 
@@ -87,8 +100,10 @@ GtkView::~GtkView() {
   g_object_unref(view_);
 }
 
-void GtkView::connect(gpointer instance, const char* signal, GCallback handler) {
-  handlers_.emplace_back(instance, g_signal_connect(instance, signal, handler, this));
+void GtkView::connect(gpointer instance, const char* signal, GCallback handler,
+                      GConnectFlags flags) {
+  handlers_.emplace_back(instance,
+                         g_signal_connect_data(instance, signal, handler, this, nullptr, flags));
 }
 
 void GtkView::load_changed(WebKitLoadEvent event) {
