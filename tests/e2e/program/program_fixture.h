@@ -84,6 +84,10 @@ bool connection_page_ready(shell::App& app, std::string_view label);
 // Focuses the address field, replaces its text and tells the page, as typing would.
 void type_address(shell::App& app, std::string_view label, std::string_view text);
 void click(shell::App& app, std::string_view label, std::string_view element_id);
+// Clicks the submit button and reads its text and state right after, as JSON. The page's call
+// reaches the native side a moment later, so that the answer is back before a successful save
+// closes the window.
+std::string submit_and_read_button(shell::App& app, std::string_view label);
 
 // What the error paragraph shows now.
 struct ErrorState {
