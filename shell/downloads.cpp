@@ -98,6 +98,10 @@ std::string download_done_title(std::string_view file_name) {
   return "Descarga completada: " + std::string(file_name);
 }
 
+std::string download_saved_in(std::string_view folder) {
+  return "Guardada en " + std::string(folder);
+}
+
 std::string download_failed_title(std::string_view file_name) {
   return "No se pudo descargar " + std::string(file_name);
 }

@@ -28,6 +28,7 @@ enum class DownloadFailure { network, cancelled, folder, saving };
 
 // What the notification says: its title, and a line under it.
 std::string download_done_title(std::string_view file_name);
+std::string download_saved_in(std::string_view folder);
 std::string download_failed_title(std::string_view file_name);
 std::string download_failure_reason(DownloadFailure failure);
 inline constexpr std::string_view open_folder_label = "Abrir carpeta";

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "shell/assets.h"
+#include "shell/engine/page_events.h"
 
 namespace kivo::shell::engine {
 
@@ -24,6 +25,8 @@ struct EngineSetup {
   // Where website data (cookies, local storage, caches) is kept; in memory only without them.
   std::optional<std::filesystem::path> data_dir;
   std::optional<std::filesystem::path> cache_dir;
+  // The remembered notification answers, asked whenever a web process starts.
+  std::function<NotificationOrigins()> notification_origins;
 };
 
 enum class EditCommand { undo, redo, cut, copy, paste, select_all };
@@ -45,6 +48,9 @@ struct ViewSetup {
   bool own_pages = false;
   std::string window_label;
   std::function<bool(std::string_view url)> allowed;
+  // Where the page's dialogs, permission requests, notifications and downloads go; must outlive
+  // the view. Without it they are all dismissed or refused.
+  PageEvents* page_events = nullptr;
 };
 
 class View {

@@ -1,5 +1,6 @@
 #include <glib/gstdio.h>
 
+#include "shell/engine/page_requests_gtk.h"
 #include "shell/engine/view_gtk.h"
 #include "shell/engine/webkit_gtk.h"
 
@@ -14,6 +15,8 @@ class GtkEngine final : public Engine {
     context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     register_app_scheme(context_, setup_.assets);
+    watch_downloads(context_);
+    keep_notification_permissions(context_, setup_.notification_origins);
   }
   ~GtkEngine() override { g_object_unref(context_); }
   GtkEngine(const GtkEngine&) = delete;

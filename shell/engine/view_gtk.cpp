@@ -1,5 +1,6 @@
 #include "shell/engine/view_gtk.h"
 
+#include "shell/engine/page_requests_gtk.h"
 #include "shell/engine/webkit_gtk.h"
 
 namespace kivo::shell::engine {
@@ -56,10 +57,12 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
     lock_navigation(view_, setup.allowed);
   }
   connect(view_, "load-changed", G_CALLBACK(on_load_changed));
+  watch_page_requests(view_, setup);
   if (!setup.first_url.empty()) load(setup.first_url);
 }
 
 GtkView::~GtkView() {
+  forget_page_requests(view_);
   for (const auto& [instance, id] : handlers_) g_signal_handler_disconnect(instance, id);
   g_object_unref(view_);
 }

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
+#include "shell/engine/page_requests_gtk.h"
 #include "shell/testing/testing_extra.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/shell_app.h"
@@ -28,9 +29,14 @@ std::optional<DialogLog> record_dialogs(App& app, std::string_view label) {
   native::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr || frame->view() == nullptr) return std::nullopt;
   auto log = std::make_shared<std::vector<std::string>>();
+  auto* view = WEBKIT_WEB_VIEW(frame->view()->native_handle());
+  // Takes the place of the shell's own dialogs.
+  g_signal_handlers_block_matched(
+      view, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+      g_signal_lookup("script-dialog", WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr,
+      engine::page_requests_data(view));
   g_signal_connect_data(
-      WEBKIT_WEB_VIEW(frame->view()->native_handle()), "script-dialog",
-      G_CALLBACK(on_script_dialog), new DialogLog(log),
+      view, "script-dialog", G_CALLBACK(on_script_dialog), new DialogLog(log),
       [](gpointer data, GClosure*) { delete static_cast<DialogLog*>(data); }, GConnectFlags{});
   return log;
 }

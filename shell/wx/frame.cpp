@@ -6,6 +6,7 @@
 
 #include "shell/page_origin.h"
 #include "shell/wx/menu_bar.h"
+#include "shell/wx/page_requests.h"
 #include "shell/wx/shell_app.h"
 
 namespace kivo::shell::native {
@@ -39,6 +40,8 @@ bool ShellFrame::create_view(const std::string& url) {
       return navigation_allowed(target, dev_url);
     };
   }
+  page_requests_ = std::make_unique<PageRequests>(app_, *this);
+  setup.page_events = page_requests_.get();
   view_ = app_.engine().create_view(setup, *this);
   if (!view_) return false;
   holder_ =
@@ -96,6 +99,7 @@ void ShellFrame::page_message(std::string message) {
 void ShellFrame::navigated() {
   // A new document has none of the old one's event listeners.
   app_.listeners().forget_window(label_);
+  if (page_requests_) page_requests_->page_loaded();
 }
 
 void ShellFrame::on_close(wxCloseEvent&) {

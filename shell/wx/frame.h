@@ -15,6 +15,7 @@ class wxNativeWindow;
 namespace kivo::shell::native {
 
 class ShellApp;
+class PageRequests;
 
 class ShellFrame final : public wxFrame, public Window, private engine::ViewEvents {
  public:
@@ -56,6 +57,8 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   std::string label_;
   bool own_pages_;
   std::uint64_t serial_;
+  // Before the view, which uses it until it goes.
+  std::unique_ptr<PageRequests> page_requests_;
   std::unique_ptr<engine::View> view_;
   wxNativeWindow* holder_ = nullptr;
 };

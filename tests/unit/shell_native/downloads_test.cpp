@@ -74,6 +74,7 @@ TEST(Downloads, NumberedNamesGoBeforeTheExtension) {
 
 TEST(Downloads, Messages) {
   EXPECT_EQ(download_done_title("informe (1).csv"), "Descarga completada: informe (1).csv");
+  EXPECT_EQ(download_saved_in("/home/ana/Descargas"), "Guardada en /home/ana/Descargas");
   EXPECT_EQ(download_failed_title("informe.csv"), "No se pudo descargar informe.csv");
   EXPECT_EQ(download_failure_reason(DownloadFailure::network),
             "La conexión se interrumpió antes de terminar.");
