@@ -43,6 +43,22 @@ std::string name_from_request(WebKitDownload* download) {
   return name;
 }
 
+// WebKit reports a transfer that the server ended early as finished: compare what came with what
+// the server announced. Encoded bodies are counted after decoding, so only plain ones can be
+// compared.
+bool cut_short(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (response == nullptr) return false;
+  const guint64 announced = webkit_uri_response_get_content_length(response);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* encoding =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  if (announced == 0 || (encoding != nullptr && g_ascii_strcasecmp(encoding, "identity") != 0)) {
+    return false;
+  }
+  return webkit_download_get_received_data_length(download) < announced;
+}
+
 void fail(WebKitDownload* download, DownloadState& download_state, DownloadFailure failure) {
   download_state.failure = failure;
   webkit_download_cancel(download);
@@ -85,6 +101,7 @@ void on_failed(WebKitDownload*, GError* error, gpointer data) {
 // Emitted last, after `failed` too.
 void on_finished(WebKitDownload* download, gpointer data) {
   DownloadState& s = state(data);
+  if (!s.failure && cut_short(download)) s.failure = DownloadFailure::network;
   if (!s.failure && !s.partial.empty()) {
     if (auto published = native::publish_download(s.partial, s.name)) {
       s.name = published->filename().string();
