@@ -70,7 +70,17 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
     if (type == WEBKIT_SCRIPT_DIALOG_PROMPT && answer.confirmed && answer.text) {
       webkit_script_dialog_prompt_set_text(kept.get(), answer.text->c_str());
     }
-    webkit_script_dialog_close(kept.get());
+    // Closed from the loop: WebKit must not see its dialog closed while it still announces it.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer pending) -> gboolean {
+          webkit_script_dialog_close(static_cast<WebKitScriptDialog*>(pending));
+          return G_SOURCE_REMOVE;
+        },
+        webkit_script_dialog_ref(kept.get()),
+        [](gpointer pending) {
+          webkit_script_dialog_unref(static_cast<WebKitScriptDialog*>(pending));
+        });
   });
   return TRUE;
 }
