@@ -140,5 +140,73 @@ TEST(PageDialogs, AnsweredThroughOurOwnDialogsWithRealKeys) {
   EXPECT_EQ(after_reload, R"("{\"v\":true}")");
 }
 
+TEST(PageDialogs, APrintLoopCanBeBlockedAndTheUserQuitsWithTheKeyboard) {
+  HttpServer server([](const HttpRequest&) {
+    return html(R"(<!doctype html><title>Trampa</title><script>
+      window.prints = 0;
+      setInterval(() => { window.prints++; print(); }, 700);</script>)");
+  });
+  const auto print_shot = std::filesystem::path(KIVO_E2E_ARTIFACTS_DIR) / "print-dialog.png";
+  std::filesystem::create_directories(print_shot.parent_path());
+  shell::Builder builder;
+  builder.setup = [](shell::App& app) {
+    using Kind = shell::MenuItem::Kind;
+    ASSERT_TRUE(
+        app.set_menu({{{.title = "KIVO", .items = {{.kind = Kind::quit, .text = "Salir"}}}}}));
+  };
+  auto site = standard_site();
+  std::optional<ShownWindow> asked, ticked;
+  bool menu_opened = false, quit = false;
+  std::string prints_before, prints_after;
+  const auto status =
+      shell::testing::run_app(std::move(builder), test_context(site.table()), [&](shell::App& app) {
+        // The print dialog runs its own loop until dismissed: the keys come from outside.
+        auto dismiss = Tool::start(
+            {"sh", "-c",
+             "xdotool search --sync --onlyvisible --name '^(Print|Imprimir)$' >/dev/null && "
+             "sleep 0.5 && import -window root '" +
+                 print_shot.string() + "' && xdotool key Escape"});
+        ASSERT_TRUE(dismiss);
+        ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
+        // Soon after the print dialog was dismissed, the next request asks first.
+        asked = wait_for_shown(
+            app, {"Esta página quiere imprimir otra vez.", block_label, "Imprimir", "Cancelar"},
+            20s);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(dismiss->wait(), 0);
+        press("alt+i");
+        ticked = wait_for_shown(app, {"Esta página quiere imprimir otra vez."});
+        EXPECT_TRUE(screenshot("print-asked-again"));
+        press("Escape");
+
+        // Blocked: the page goes on asking, and nothing shows.
+        prints_before = js(app, "main", "return window.prints");
+        shell::testing::pump_for(2s);
+        prints_after = js(app, "main", "return window.prints");
+        EXPECT_TRUE(shell::testing::shown_windows(app).empty());
+
+        // The menu and the keyboard are the user's.
+        press("F10");
+        menu_opened = shell::testing::wait_until(
+            [&] {
+              return std::ranges::any_of(shell::testing::shown_windows(app),
+                                         [](const ShownWindow& w) { return w.popup; });
+            },
+            5s);
+        EXPECT_TRUE(screenshot("print-blocked-menu-open"));
+        press("Escape");
+        press("Escape");
+        press("ctrl+q");
+        quit = shell::testing::wait_until([&] { return shell::testing::exit_requested(app); }, 5s);
+      });
+  ASSERT_TRUE(status) << status.error();
+  ASSERT_TRUE(asked && ticked);
+  EXPECT_TRUE(asked->ticked.empty());
+  EXPECT_EQ(ticked->ticked, std::vector<std::string>{block_label});
+  EXPECT_LT(std::stoi(prints_before), std::stoi(prints_after));
+  EXPECT_TRUE(menu_opened);
+  EXPECT_TRUE(quit);
+}
+
 }  // namespace
 }  // namespace kivo::e2e
