@@ -1,6 +1,7 @@
 // A WKWebView and its delegates. Built with ARC.
 #import <WebKit/WebKit.h>
 
+#include "shell/engine/page_requests_mac.h"
 #include "shell/engine/view_mac.h"
 #include "shell/page_call.h"
 
@@ -15,12 +16,14 @@ using kivo::shell::engine::ViewSetup;
 @implementation KivoViewDelegate {
   ViewEvents* _events;
   std::function<bool(std::string_view)> _allowed;
+  KivoPageRequests* _requests;
 }
 
 - (instancetype)initWithEvents:(ViewEvents*)events setup:(const ViewSetup&)setup {
   if ((self = [super init])) {
     _events = events;
     _allowed = setup.own_pages ? setup.allowed : nullptr;
+    _requests = [[KivoPageRequests alloc] initWithSetup:setup];
   }
   return self;
 }
@@ -28,6 +31,17 @@ using kivo::shell::engine::ViewSetup;
 // The view outlives its C++ owner for a moment while AppKit tears it down.
 - (void)forget {
   _events = nullptr;
+  [_requests forget];
+}
+
+// What the page asks for (dialogs, permissions, downloads) is answered by _requests.
+- (BOOL)respondsToSelector:(SEL)selector {
+  return [super respondsToSelector:selector] || [_requests respondsToSelector:selector];
+}
+
+- (id)forwardingTargetForSelector:(SEL)selector {
+  return [_requests respondsToSelector:selector] ? _requests
+                                                 : [super forwardingTargetForSelector:selector];
 }
 
 - (void)userContentController:(WKUserContentController*)controller
