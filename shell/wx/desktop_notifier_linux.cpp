@@ -28,27 +28,15 @@ struct Queued {
   std::function<void()> unreachable;
 };
 
-// Runs `job` from the main loop, after the caller has returned.
-void later(std::function<void()> job) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(job)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
 // The notifier's state, which the bus's answers reach only while the notifier lives.
 struct State {
   ~State() {
+    g_cancellable_cancel(cancellable);
     if (bus != nullptr) {
       g_dbus_connection_signal_unsubscribe(bus, action_signal);
       g_dbus_connection_signal_unsubscribe(bus, closed_signal);
       g_object_unref(bus);
     }
-    g_cancellable_cancel(cancellable);
     g_object_unref(cancellable);
   }
 
@@ -67,6 +55,20 @@ struct State {
 
 using Weak = std::weak_ptr<State>;
 
+// Runs `job` from the main loop, after the caller has returned, if the notifier still lives.
+void later(Weak state, std::function<void()> job) {
+  using Job = std::pair<Weak, std::function<void()>>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto& [owner, run] = *static_cast<Job*>(data);
+        if (owner.lock()) run();
+        return G_SOURCE_REMOVE;
+      },
+      new Job(std::move(state), std::move(job)),
+      [](gpointer data) { delete static_cast<Job*>(data); });
+}
+
 void pump(const std::shared_ptr<State>& state);
 
 // The answer's callback data: the state while it lives, and what the answer is for.
@@ -81,9 +83,9 @@ bool has_capability(const State& state, std::string_view name) {
          std::ranges::find(*state.capabilities, name) != state.capabilities->end();
 }
 
-void fail_queue(State& state) {
-  for (auto& queued : std::exchange(state.queue, {})) {
-    if (queued.unreachable) later(std::move(queued.unreachable));
+void fail_queue(const std::shared_ptr<State>& state) {
+  for (auto& queued : std::exchange(state->queue, {})) {
+    if (queued.unreachable) later(state, std::move(queued.unreachable));
   }
 }
 
@@ -118,9 +120,11 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   }
   if (bus == nullptr) {
     state->bus_state = State::Bus::missing;
-    fail_queue(*state);
+    fail_queue(state);
     return;
   }
+  // Notifications are not worth ending the application for when the bus goes away.
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
   state->bus = bus;
   state->bus_state = State::Bus::ready;
   state->action_signal = g_dbus_connection_signal_subscribe(
@@ -143,7 +147,7 @@ void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
   state->asking_capabilities = false;
   if (answer == nullptr) {
     // No service now; the next notification asks again, as one may have started meanwhile.
-    fail_queue(*state);
+    fail_queue(state);
     return;
   }
   GVariantIter* iter = nullptr;
@@ -217,7 +221,7 @@ void pump(const std::shared_ptr<State>& state) {
     case State::Bus::connecting:
       return;
     case State::Bus::missing:
-      fail_queue(*state);
+      fail_queue(state);
       return;
     case State::Bus::ready:
       break;

@@ -62,9 +62,14 @@ void PageRequests::script_dialog(engine::ScriptDialog dialog,
 void PageRequests::print_requested(std::function<void()> open_print_dialog) {
   const auto admission = guard_.open(Clock::now());
   if (admission.verdict == Verdict::ignore) return;
-  auto print = [this, open_print_dialog = std::move(open_print_dialog),
+  auto print = [this, &app = app_, label = label_, serial = serial_,
+                open_print_dialog = std::move(open_print_dialog),
                 admission](PageDialogChoice choice) {
-    if (choice.accepted) open_print_dialog();
+    if (choice.accepted) {
+      open_print_dialog();
+      // The print dialog runs its own loop, in which the window may have closed.
+      if (live_frame(app, label, serial) == nullptr) return;
+    }
     guard_.closed(admission.page, Clock::now(), choice.block);
   };
   later([this, print = std::move(print), admission] {

@@ -19,7 +19,8 @@ std::optional<bool> PageServices::remembered(const std::string& origin,
 void PageServices::remember(const std::string& origin, std::span<const SitePermission> kinds,
                             bool allowed) {
   for (const auto kind : kinds) permissions_.remember(origin, kind, allowed);
-  // Not written: the answer holds for this run, and the user is asked again after a restart.
+  // When the file cannot be written the answer holds for this run only: the user is asked again
+  // after a restart, which is the cautious side.
   if (file_) (void)save_site_permissions(*file_, permissions_);
 }
 
