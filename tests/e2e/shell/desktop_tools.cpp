@@ -10,6 +10,9 @@
 
 #include "shell/testing/testing.h"
 
+// Last: Xlib defines names (None, Status, Bool) that other headers use.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace kivo::e2e {
@@ -57,6 +60,21 @@ bool press(const std::string& keys) {
 bool type_text(const std::string& text) {
   const bool sent = run_tool({"xdotool", "type", "--delay", "20", text});
   shell::testing::pump_for(200ms);
+  return sent;
+}
+
+bool close_like_the_window_manager(unsigned long x11_window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = x11_window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(display, x11_window, False, NoEventMask, &event) != 0;
+  XCloseDisplay(display);
   return sent;
 }
 

@@ -39,6 +39,10 @@ bool run_tool(const std::vector<std::string>& argv, std::chrono::milliseconds ti
 bool press(const std::string& keys);
 bool type_text(const std::string& text);
 
+// Asks the X window to close as a window manager does for a click on its close button
+// (WM_DELETE_WINDOW); there is no window manager on the test's display.
+bool close_like_the_window_manager(unsigned long x11_window);
+
 // The whole display, dialogs and bars included, into the build's artifacts (and a copy in
 // /tmp/kivo-shots for people to look at).
 bool screenshot(const std::string& name);

@@ -208,5 +208,42 @@ TEST(PageDialogs, APrintLoopCanBeBlockedAndTheUserQuitsWithTheKeyboard) {
   EXPECT_TRUE(quit);
 }
 
+TEST(PageDialogs, AnAlertLoopCanBeBlockedAndTheWindowClosesWithItsCloseButton) {
+  HttpServer server([](const HttpRequest&) {
+    return html(R"(<!doctype html><title>Trampa</title><script>
+      window.alerts = 0;
+      setInterval(() => { window.alerts++; alert('¡Otra vez!'); }, 700);</script>)");
+  });
+  auto site = standard_site();
+  std::optional<ShownWindow> first, second;
+  std::string alerts_before, alerts_after;
+  bool closed = false;
+  const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
+    ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
+    first = wait_for_shown(app, {"¡Otra vez!"});
+    ASSERT_TRUE(first);
+    press("Return");
+    second = wait_for_shown(app, {"¡Otra vez!", block_label});
+    ASSERT_TRUE(second);
+    press("alt+i");
+    press("Return");
+
+    alerts_before = js(app, "main", "return window.alerts");
+    shell::testing::pump_for(2s);
+    alerts_after = js(app, "main", "return window.alerts");
+    EXPECT_TRUE(shell::testing::shown_windows(app).empty());
+
+    const auto window = shell::testing::x11_window(app, "main");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(close_like_the_window_manager(*window));
+    closed = shell::testing::wait_until([&] { return app.window("main") == nullptr; }, 5s);
+  });
+  ASSERT_TRUE(status) << status.error();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(std::ranges::count(first->texts, block_label), 0);
+  EXPECT_LT(std::stoi(alerts_before), std::stoi(alerts_after));
+  EXPECT_TRUE(closed);
+}
+
 }  // namespace
 }  // namespace kivo::e2e
