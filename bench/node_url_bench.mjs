@@ -1,21 +1,53 @@
-// The same inputs as url_bench.cpp through Node.js's built-in URL. Prints one JSON line with the
-// CPU time of one pass over all inputs, and over the inputs that parse.
-import { readFileSync } from "node:fs";
+// The Node.js side of the URL benchmark (see run.sh).
+//
+//   node node_url_bench.mjs common WPT.json OURS_ACCEPTED.json OUT.json
+//     writes to OUT.json the cases of WPT.json that both Node's URL and our parser accept
+//     (OURS_ACCEPTED.json: the indexes from `url_bench --accepted`) and prints the counts;
+//   node node_url_bench.mjs time CASES.json [seconds]
+//     prints the CPU time of one pass of `new URL` over every case (after `seconds` of passes).
+import { readFileSync, writeFileSync } from "node:fs";
 
-const file = process.argv[2];
-const cases = JSON.parse(readFileSync(file, "utf8")).filter((c) => typeof c === "object");
-const successful = cases.filter((c) => !c.failure);
+const casesOf = (file) =>
+  JSON.parse(readFileSync(file, "utf8")).filter((c) => typeof c === "object");
 
-function pass(list) {
-  let sink = 0;
-  for (const c of list) {
-    try {
-      const url = c.base === null ? new URL(c.input) : new URL(c.input, c.base);
-      if (url) sink += 1;
-    } catch {
-      sink += 1;
-    }
+function parse(c) {
+  return c.base === null || c.base === undefined ? new URL(c.input) : new URL(c.input, c.base);
+}
+
+function accepts(c) {
+  try {
+    parse(c);
+    return true;
+  } catch {
+    return false;
   }
+}
+
+function common(wptFile, oursFile, outFile) {
+  const cases = casesOf(wptFile);
+  const ours = new Set(JSON.parse(readFileSync(oursFile, "utf8")));
+  const node = new Set(cases.flatMap((c, i) => (accepts(c) ? [i] : [])));
+  const both = cases.filter((_, i) => ours.has(i) && node.has(i));
+  writeFileSync(outFile, JSON.stringify(both.map(({ input, base }) => ({ input, base }))));
+  const expected = cases.filter((c) => !c.failure).length;
+  console.log(
+    JSON.stringify({
+      cases: cases.length,
+      expected_to_parse: expected,
+      ours_accepts: ours.size,
+      node_accepts: node.size,
+      // Inputs expected to parse that one side refuses.
+      ours_refuses_valid: cases.filter((c, i) => !c.failure && !ours.has(i)).length,
+      node_refuses_valid: cases.filter((c, i) => !c.failure && !node.has(i)).length,
+      both: both.length,
+    }),
+  );
+}
+
+// Node builds `href` while parsing; reading it here costs a field load.
+function pass(cases) {
+  let sink = 0;
+  for (const c of cases) sink += parse(c).href.length;
   return sink;
 }
 
@@ -26,32 +58,29 @@ function cpuNs() {
   return (user + system) * 1000;
 }
 
-// Runs passes for `seconds` of CPU time after a warm-up; returns nanoseconds per pass, the median
-// of three repetitions.
-function measure(list, seconds) {
-  for (let i = 0; i < 200; i++) pass(list);
-  const results = [];
+// Runs passes for `seconds` of CPU time after a warm-up; returns nanoseconds per pass.
+function measure(cases, seconds) {
   let sink = 0;
-  for (let repetition = 0; repetition < 3; repetition++) {
-    let passes = 0;
-    const start = cpuNs();
-    while (cpuNs() - start < seconds * 1e9) {
-      for (let i = 0; i < 50; i++) sink += pass(list);
-      passes += 50;
-    }
-    results.push((cpuNs() - start) / passes);
+  for (let i = 0; i < 200; i++) sink += pass(cases);
+  let passes = 0;
+  const start = cpuNs();
+  while (cpuNs() - start < seconds * 1e9) {
+    for (let i = 0; i < 50; i++) sink += pass(cases);
+    passes += 50;
   }
+  const ns = (cpuNs() - start) / passes;
   if (sink === 0) console.error("nothing parsed");
-  return results.sort((a, b) => a - b)[1];
+  return ns;
 }
 
-const seconds = Number(process.argv[3] ?? 3);
-console.log(
-  JSON.stringify({
-    node: process.version,
-    all_ns: measure(cases, seconds),
-    all_urls: cases.length,
-    successful_ns: measure(successful, seconds),
-    successful_urls: successful.length,
-  }),
-);
+const [mode, ...args] = process.argv.slice(2);
+if (mode === "common" && args.length === 3) {
+  common(...args);
+} else if (mode === "time" && args.length >= 1) {
+  const cases = casesOf(args[0]);
+  const ns = measure(cases, Number(args[1] ?? 2));
+  console.log(JSON.stringify({ node: process.version, ada: process.versions.ada, ns, urls: cases.length }));
+} else {
+  console.error("usage: node_url_bench.mjs common WPT OURS_ACCEPTED OUT | time CASES [seconds]");
+  process.exit(2);
+}

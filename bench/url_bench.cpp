@@ -1,6 +1,16 @@
-// Parsing speed over the web-platform-tests inputs. Each iteration parses every input, and its
-// base URL from text first, as `new URL(input, base)` does in node_url_bench.mjs.
+// Parsing speed over URL cases in the shape of the web-platform-tests' urltestdata.json. Each
+// iteration parses every case, and its base URL from text first, as `new URL(input, base)` does in
+// node_url_bench.mjs.
+//
+//   url_bench --accepted CASES.json            prints the indexes of the cases this parser accepts
+//   url_bench [benchmark flags] CASES.json     times parsing, and parsing plus `href`
+//
+// run.sh times both sides only on the cases that both accept, so that neither side's figure holds
+// the cost of a refusal.
+#include <cstring>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,69 +23,84 @@ namespace {
 
 struct Case {
   std::string input;
-  std::string base;  // empty: none
-  bool failure = false;
+  std::optional<std::string> base;
 };
 
-const std::vector<Case>& cases() {
-  static const std::vector<Case> loaded = [] {
-    std::ifstream file(KIVO_URLTESTDATA);
-    std::vector<Case> out;
-    for (const auto& entry : nlohmann::json::parse(file)) {
-      if (!entry.is_object()) continue;
-      Case c;
-      c.input = entry["input"].get<std::string>();
-      if (!entry["base"].is_null()) c.base = entry["base"].get<std::string>();
-      c.failure = entry.value("failure", false);
-      out.push_back(std::move(c));
-    }
-    return out;
-  }();
-  return loaded;
+// Every object of the file, in order; the strings between them are comments.
+std::vector<Case> load(const char* path) {
+  std::ifstream file(path);
+  std::vector<Case> out;
+  for (const auto& entry : nlohmann::json::parse(file)) {
+    if (!entry.is_object()) continue;
+    Case c{.input = entry["input"].get<std::string>()};
+    if (entry.contains("base") && !entry["base"].is_null())
+      c.base = entry["base"].get<std::string>();
+    out.push_back(std::move(c));
+  }
+  return out;
 }
 
-void parse_cases(benchmark::State& state, bool successful_only) {
-  std::size_t count = 0;
+std::optional<kivo::url::Url> parse(const Case& c) {
+  if (!c.base) {
+    auto url = kivo::url::parse(c.input);
+    return url ? std::optional(std::move(*url)) : std::nullopt;
+  }
+  const auto base = kivo::url::parse(*c.base);
+  if (!base) return std::nullopt;
+  auto url = kivo::url::parse(c.input, &*base);
+  return url ? std::optional(std::move(*url)) : std::nullopt;
+}
+
+void print_accepted(const std::vector<Case>& cases) {
+  auto accepted = nlohmann::json::array();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (parse(cases[i])) accepted.push_back(i);
+  }
+  std::cout << accepted.dump() << '\n';
+}
+
+void parse_only(benchmark::State& state, const std::vector<Case>& cases) {
   for (auto _ : state) {
-    count = 0;
-    for (const Case& c : cases()) {
-      if (successful_only && c.failure) continue;
-      ++count;
-      if (c.base.empty()) {
-        auto url = kivo::url::parse(c.input);
-        benchmark::DoNotOptimize(url);
-      } else {
-        const auto base = kivo::url::parse(c.base);
-        auto url = kivo::url::parse(c.input, &*base);
-        benchmark::DoNotOptimize(url);
-      }
+    for (const Case& c : cases) {
+      auto url = parse(c);
+      benchmark::DoNotOptimize(url);
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
-  state.counters["urls"] = static_cast<double>(count);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+  state.counters["urls"] = static_cast<double>(cases.size());
 }
 
-void BM_ParseAll(benchmark::State& state) { parse_cases(state, false); }
-void BM_ParseSuccessful(benchmark::State& state) { parse_cases(state, true); }
-
-// Parsing plus serialising, as reading `href` after `new URL` does.
-void BM_ParseSuccessfulHref(benchmark::State& state) {
-  std::size_t bytes = 0;
+// Node's URL serialises `href` as part of parsing; this is the figure to set beside it.
+void parse_and_href(benchmark::State& state, const std::vector<Case>& cases) {
   for (auto _ : state) {
-    for (const Case& c : cases()) {
-      if (c.failure) continue;
-      const auto base = c.base.empty() ? std::nullopt : std::optional(*kivo::url::parse(c.base));
-      const auto url = kivo::url::parse(c.input, base ? &*base : nullptr);
-      bytes += url->href().size();
+    for (const Case& c : cases) {
+      const auto url = parse(c);
+      auto href = url ? url->href() : std::string();
+      benchmark::DoNotOptimize(href);
     }
   }
-  benchmark::DoNotOptimize(bytes);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cases.size()));
+  state.counters["urls"] = static_cast<double>(cases.size());
 }
-
-BENCHMARK(BM_ParseAll);
-BENCHMARK(BM_ParseSuccessful);
-BENCHMARK(BM_ParseSuccessfulHref);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--accepted") == 0) {
+    print_accepted(load(argv[2]));
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (argc != 2) {
+    std::cerr
+        << "usage: url_bench --accepted CASES.json | url_bench [benchmark flags] CASES.json\n";
+    return 2;
+  }
+  const std::vector<Case> cases = load(argv[1]);
+  benchmark::RegisterBenchmark("BM_Parse", [&](benchmark::State& s) { parse_only(s, cases); });
+  benchmark::RegisterBenchmark("BM_ParseHref",
+                               [&](benchmark::State& s) { parse_and_href(s, cases); });
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,8 +1,6 @@
 #include "shell/site_permissions.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -98,11 +96,8 @@ SitePermissions parse_site_permissions(std::string_view text) {
 }
 
 SitePermissions load_site_permissions(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_site_permissions(text.str());
+  const auto text = read_regular_file(file);
+  return text ? parse_site_permissions(*text) : SitePermissions{};
 }
 
 std::expected<void, std::string> save_site_permissions(const std::filesystem::path& file,
@@ -110,7 +105,8 @@ std::expected<void, std::string> save_site_permissions(const std::filesystem::pa
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return std::unexpected("No se pudo crear la carpeta de datos: " + ec.message());
-  if (auto written = replace_file_atomically(file, serialise_site_permissions(permissions));
+  // Which sites the user let in is nobody else's business: readable by the user alone.
+  if (auto written = replace_file(file, serialise_site_permissions(permissions), 0600);
       !written) {
     return std::unexpected("No se pudieron guardar los permisos: " + description(written.error()));
   }

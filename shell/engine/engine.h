@@ -3,6 +3,7 @@
 // ViewEvents; no toolkit type crosses this header, so the windows stay portable wx code.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,8 @@
 
 #include "shell/assets.h"
 #include "shell/engine/page_events.h"
+#include "shell/error_page.h"
+#include "shell/load_error.h"
 
 namespace kivo::shell::engine {
 
@@ -31,18 +34,51 @@ struct EngineSetup {
 
 enum class EditCommand { undo, redo, cut, copy, paste, select_all };
 
+// A server certificate that the engine does not trust, as the user gets to see it.
+struct Certificate {
+  std::string host;
+  std::string pem;
+  CertificateFacts facts;
+};
+
+// A main-frame load that failed.
+struct LoadFailure {
+  std::string url;
+  EngineError error;
+  std::optional<Certificate> certificate;  // set when the failure is an untrusted certificate
+};
+
+// An 8-bit RGB colour.
+struct Colour {
+  unsigned char red = 0, green = 0, blue = 0;
+};
+
 // What the view reports to the window that holds it. Called on the main thread.
 class ViewEvents {
  public:
   // A string that our own page posted to the bridge (own-page views only).
   virtual void page_message(std::string message) = 0;
-  // A new document was committed in the main frame.
+  // A new document was committed in the main frame (our own error pages included).
   virtual void navigated() = 0;
+  // A main-frame load of a page (not of an error page) finished.
+  virtual void loaded() = 0;
+  virtual void load_failed(const LoadFailure& failure) = 0;
+  // A link of our own error page, whose scheme is error_page_scheme, was followed.
+  virtual void error_page_link(const std::string& url) = 0;
+  // The page's process ended: it crashed, ran out of memory or was ended by us.
+  virtual void page_process_ended() = 0;
+  // The page's process stopped, or started again, answering the engine.
+  virtual void responsiveness_changed(bool responsive) = 0;
   virtual ~ViewEvents() = default;
 };
 
+// The scheme of our error pages' links: the view never navigates to it, it reports it.
+inline constexpr std::string_view error_page_scheme = "kivo-error";
+
 struct ViewSetup {
   std::string first_url;
+  // Painted from the first frame until the page draws its own.
+  Colour background{255, 255, 255};
   // A view that holds only our own pages: it gets the bridge (the window label at document
   // start, a message handler) and refuses to navigate anywhere `allowed` refuses.
   bool own_pages = false;
@@ -59,10 +95,19 @@ class View {
   virtual void* native_handle() = 0;
   virtual void load(const std::string& url) = 0;
   // The shell's own scripts run in a world of their own: the page can neither see nor redefine
-  // what they call. Fire and forget.
-  virtual void run_script(const std::string& script) = 0;
+  // what they call. `done` (when given) hears false when the page could not run the script
+  // (scripts disabled, the page's process gone); it may never come while the process is stuck.
+  virtual void run_script(const std::string& script, std::function<void(bool ran)> done) = 0;
   // Answers to our own page's calls run in the page's world, where its promises live.
   virtual void run_page_script(const std::string& script) = 0;
+  virtual void reload() = 0;
+  // Shows `html` in place of the page that failed at `failed_url`, which stays the address.
+  virtual void show_error_page(const std::string& html, const std::string& failed_url) = 0;
+  // How many main-frame loads have started since the view was made.
+  virtual std::uint64_t loads_started() const = 0;
+  virtual bool responsive() const = 0;
+  // Ends the page's process, for a page that no longer answers.
+  virtual void end_page_process() = 0;
   virtual std::string url() const = 0;
   virtual void focus() = 0;
   virtual void edit(EditCommand command) = 0;
@@ -79,6 +124,10 @@ class Engine {
 
   // Loads `setup.first_url` at once. Nothing when the engine cannot make a view.
   virtual std::unique_ptr<View> create_view(const ViewSetup& setup, ViewEvents& events) = 0;
+  // Trusts this certificate (PEM) for this host, for the rest of the process's life.
+  virtual void trust_certificate(const std::string& host, const std::string& pem) = 0;
+  // Called whenever the network changes (a cable, a Wi-Fi, a VPN), on the main thread.
+  virtual void on_network_change(std::function<void()> changed) = 0;
   virtual ~Engine() = default;
 };
 

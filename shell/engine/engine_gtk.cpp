@@ -1,6 +1,8 @@
 #include <glib/gstdio.h>
 
 #include "shell/engine/page_requests_gtk.h"
+#include <vector>
+
 #include "shell/engine/view_gtk.h"
 #include "shell/engine/webkit_gtk.h"
 
@@ -18,12 +20,36 @@ class GtkEngine final : public Engine {
     watch_downloads(context_);
     keep_notification_permissions(context_, setup_.notification_origins);
   }
-  ~GtkEngine() override { g_object_unref(context_); }
+  ~GtkEngine() override {
+    if (network_handler_ != 0) {
+      g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
+    }
+    g_object_unref(context_);
+  }
   GtkEngine(const GtkEngine&) = delete;
   GtkEngine& operator=(const GtkEngine&) = delete;
 
   std::unique_ptr<View> create_view(const ViewSetup& setup, ViewEvents& events) override {
     return std::make_unique<GtkView>(context_, setup, events);
+  }
+
+  void trust_certificate(const std::string& host, const std::string& pem) override {
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_pem(pem.c_str(), -1, &error);
+    if (certificate == nullptr) {
+      g_clear_error(&error);
+      return;
+    }
+    webkit_web_context_allow_tls_certificate_for_host(context_, certificate, host.c_str());
+    g_object_unref(certificate);
+  }
+
+  void on_network_change(std::function<void()> changed) override {
+    network_listeners_.push_back(std::move(changed));
+    if (network_handler_ == 0) {
+      network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                                          G_CALLBACK(on_network_changed), this);
+    }
   }
 
  private:
@@ -45,8 +71,14 @@ class GtkEngine final : public Engine {
     return data;
   }
 
+  static void on_network_changed(GNetworkMonitor*, gboolean, gpointer data) {
+    for (const auto& listener : static_cast<GtkEngine*>(data)->network_listeners_) listener();
+  }
+
   EngineSetup setup_;
   WebKitWebContext* context_ = nullptr;
+  std::vector<std::function<void()>> network_listeners_;
+  gulong network_handler_ = 0;
 };
 
 }  // namespace

@@ -11,4 +11,6 @@
 - (instancetype)initWithSetup:(const kivo::shell::engine::ViewSetup&)setup;
 // Before the view's owner goes: from then on every request is refused or dismissed.
 - (void)forget;
+// A dialog of the page is waiting for the user: the page's process waits with it.
+@property(nonatomic, readonly) BOOL waitingForUser;
 @end

@@ -78,6 +78,7 @@ struct DownloadState {
 @implementation KivoPageRequests {
   PageEvents* _events;
   bool _ownPages;
+  int _dialogsOpen;
   std::map<const void*, DownloadState> _states;
 }
 
@@ -97,6 +98,14 @@ struct DownloadState {
   return _ownPages ? nullptr : _events;
 }
 
+- (BOOL)waitingForUser {
+  return _dialogsOpen > 0;
+}
+
+- (void)dialogClosed {
+  if (_dialogsOpen > 0) --_dialogsOpen;
+}
+
 // MARK: the page's dialogs
 
 - (void)webView:(WKWebView*)webView
@@ -107,9 +116,15 @@ struct DownloadState {
     completionHandler();
     return;
   }
+  ++_dialogsOpen;
+  __weak KivoPageRequests* weakSelf = self;
   _events->script_dialog({.kind = ScriptDialog::Kind::alert, .message = utf8(message)},
                          once<ScriptDialogAnswer>(
-                             [completionHandler](ScriptDialogAnswer) { completionHandler(); }, {}));
+                             [weakSelf, completionHandler](ScriptDialogAnswer) {
+                               [weakSelf dialogClosed];
+                               completionHandler();
+                             },
+                             {}));
 }
 
 - (void)webView:(WKWebView*)webView
@@ -120,9 +135,12 @@ struct DownloadState {
     completionHandler(NO);
     return;
   }
+  ++_dialogsOpen;
+  __weak KivoPageRequests* weakSelf = self;
   _events->script_dialog({.kind = ScriptDialog::Kind::confirm, .message = utf8(message)},
                          once<ScriptDialogAnswer>(
-                             [completionHandler](ScriptDialogAnswer answer) {
+                             [weakSelf, completionHandler](ScriptDialogAnswer answer) {
+                               [weakSelf dialogClosed];
                                completionHandler(answer.confirmed ? YES : NO);
                              },
                              {}));
@@ -137,12 +155,15 @@ struct DownloadState {
     completionHandler(nil);
     return;
   }
+  ++_dialogsOpen;
+  __weak KivoPageRequests* weakSelf = self;
   _events->script_dialog(
       {.kind = ScriptDialog::Kind::prompt,
        .message = utf8(prompt),
        .default_text = utf8(defaultText)},
       once<ScriptDialogAnswer>(
-          [completionHandler](ScriptDialogAnswer answer) {
+          [weakSelf, completionHandler](ScriptDialogAnswer answer) {
+            [weakSelf dialogClosed];
             completionHandler(answer.confirmed && answer.text
                                   ? [NSString stringWithUTF8String:answer.text->c_str()]
                                   : nil);

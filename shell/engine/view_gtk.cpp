@@ -17,7 +17,7 @@ void on_bridge_message(WebKitUserContentManager*, WebKitJavascriptResult* result
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) self(data).events().navigated();
+  self(data).load_changed(event);
 }
 
 const char* editing_command(EditCommand command) {
@@ -38,6 +38,25 @@ const char* editing_command(EditCommand command) {
   return WEBKIT_EDITING_COMMAND_SELECT_ALL;
 }
 
+struct ScriptDone {
+  std::weak_ptr<bool> view_alive;
+  std::function<void(bool)> done;
+};
+
+void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ScriptDone> pending(static_cast<ScriptDone*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) g_error_free(error);
+  if (!pending->view_alive.expired()) pending->done(value != nullptr);
+}
+
+GdkRGBA rgba(Colour colour) {
+  return {colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0};
+}
+
 }  // namespace
 
 GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& events)
@@ -51,6 +70,8 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
                                        "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_object_ref_sink(view_);
+  const GdkRGBA background = rgba(setup.background);
+  webkit_web_view_set_background_color(view_, &background);
   if (setup.own_pages) {
     // Script messages carry no origin and reach every frame: a view that may call native code
     // must never hold anybody else's page.
@@ -58,6 +79,8 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
   }
   connect(view_, "load-changed", G_CALLBACK(on_load_changed));
   watch_page_requests(view_, setup);
+  watch_reserved_keys();
+  watch_failures();
   if (!setup.first_url.empty()) load(setup.first_url);
 }
 
@@ -71,17 +94,54 @@ void GtkView::connect(gpointer instance, const char* signal, GCallback handler) 
   handlers_.emplace_back(instance, g_signal_connect(instance, signal, handler, this));
 }
 
+void GtkView::load_changed(WebKitLoadEvent event) {
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      ++loads_started_;
+      current_is_error_page_ = std::exchange(error_page_pending_, false);
+      current_failed_ = false;
+      return;
+    case WEBKIT_LOAD_COMMITTED:
+      events_.navigated();
+      return;
+    case WEBKIT_LOAD_FINISHED:
+      if (!current_is_error_page_ && !current_failed_) events_.loaded();
+      return;
+    case WEBKIT_LOAD_REDIRECTED:
+      return;
+  }
+}
+
 void GtkView::load(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
 
-void GtkView::run_script(const std::string& script) {
+void GtkView::run_script(const std::string& script, std::function<void(bool ran)> done) {
+  GAsyncReadyCallback callback = nullptr;
+  ScriptDone* pending = nullptr;
+  if (done) {
+    callback = on_script_done;
+    pending = new ScriptDone{alive_, std::move(done)};
+  }
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
-                                      shell_world, nullptr, nullptr, nullptr, nullptr);
+                                      shell_world, nullptr, nullptr, callback, pending);
 }
 
 void GtkView::run_page_script(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
+
+void GtkView::reload() { webkit_web_view_reload(view_); }
+
+void GtkView::show_error_page(const std::string& html, const std::string& failed_url) {
+  error_page_pending_ = true;
+  webkit_web_view_load_alternate_html(view_, html.c_str(), failed_url.c_str(), nullptr);
+}
+
+bool GtkView::responsive() const {
+  return webkit_web_view_get_is_web_process_responsive(view_) != FALSE;
+}
+
+void GtkView::end_page_process() { webkit_web_view_terminate_web_process(view_); }
 
 std::string GtkView::url() const {
   const char* uri = webkit_web_view_get_uri(view_);

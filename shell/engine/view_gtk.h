@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,22 +20,46 @@ class GtkView final : public View {
 
   void* native_handle() override { return view_; }
   void load(const std::string& url) override;
-  void run_script(const std::string& script) override;
+  void run_script(const std::string& script, std::function<void(bool ran)> done) override;
   void run_page_script(const std::string& script) override;
+  void reload() override;
+  void show_error_page(const std::string& html, const std::string& failed_url) override;
+  std::uint64_t loads_started() const override { return loads_started_; }
+  bool responsive() const override;
+  void end_page_process() override;
   std::string url() const override;
   void focus() override;
   void edit(EditCommand command) override;
 
   WebKitWebView* webkit() const { return view_; }
   ViewEvents& events() const { return events_; }
+  // Load bookkeeping, from the view's signals.
+  void load_changed(WebKitLoadEvent event);
+  bool showing_error_page() const { return current_is_error_page_; }
+  // The load under way failed: its end is no page.
+  void load_failed_now() { current_failed_ = true; }
 
  private:
   // Handlers are connected with `this` as data and disconnected before it goes.
   void connect(gpointer instance, const char* signal, GCallback handler);
+  // Failed loads, untrusted certificates, our error pages' links and the page's process
+  // (failures_gtk.cpp).
+  void watch_failures();
+  // Keys that belong to the application before the page (reserved_keys_gtk.cpp).
+  void watch_reserved_keys();
 
   ViewEvents& events_;
   WebKitWebView* view_ = nullptr;
   std::vector<std::pair<gpointer, gulong>> handlers_;
+  // Outlives the view for script callbacks that come after it is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::uint64_t loads_started_ = 0;
+  bool error_page_pending_ = false;
+  bool current_is_error_page_ = false;
+  bool current_failed_ = false;
 };
+
+// What the user needs to see of a certificate that the engine did not trust.
+Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri);
 
 }  // namespace kivo::shell::engine

@@ -5,25 +5,61 @@
 #include "shell/engine/view_mac.h"
 #include "shell/page_call.h"
 
+using kivo::shell::engine::Certificate;
+using kivo::shell::engine::LoadFailure;
+using kivo::shell::engine::TrustedHosts;
 using kivo::shell::engine::ViewEvents;
 using kivo::shell::engine::ViewSetup;
 
-// Receives the bridge's messages and decides navigations for one view.
+namespace {
+
+std::string utf8(NSString* text) {
+  const char* bytes = text.UTF8String;
+  return bytes != nullptr ? std::string(bytes) : std::string();
+}
+
+// How often the page is asked whether it still answers, and how long it may take. WKWebView has
+// no public notion of a page that stopped answering: a script of our own world tells.
+constexpr NSTimeInterval heartbeat_every = 1.5;
+constexpr NSTimeInterval heartbeat_late = 3.0;
+
+}  // namespace
+
+// Receives the bridge's messages, decides navigations, follows loads and answers certificate
+// challenges for one view.
 @interface KivoViewDelegate : NSObject <WKScriptMessageHandler, WKNavigationDelegate, WKUIDelegate>
-- (instancetype)initWithEvents:(ViewEvents*)events setup:(const ViewSetup&)setup;
+- (instancetype)initWithEvents:(ViewEvents*)events
+                         setup:(const ViewSetup&)setup
+                       trusted:(std::shared_ptr<const TrustedHosts>)trusted;
+- (void)forget;
+- (void)errorPagePending;
+- (void)watchResponsiveness:(WKWebView*)view;
+@property(nonatomic, readonly) uint64_t loadsStarted;
+@property(nonatomic, readonly) BOOL responsive;
 @end
 
 @implementation KivoViewDelegate {
   ViewEvents* _events;
   std::function<bool(std::string_view)> _allowed;
   KivoPageRequests* _requests;
+  std::shared_ptr<const TrustedHosts> _trusted;
+  BOOL _errorPagePending;
+  BOOL _currentIsErrorPage;
+  BOOL _currentFailed;
+  NSTimer* _heartbeat;
+  NSDate* _askedSince;  // nil: no question open
+  __weak WKWebView* _view;
 }
 
-- (instancetype)initWithEvents:(ViewEvents*)events setup:(const ViewSetup&)setup {
+- (instancetype)initWithEvents:(ViewEvents*)events
+                         setup:(const ViewSetup&)setup
+                       trusted:(std::shared_ptr<const TrustedHosts>)trusted {
   if ((self = [super init])) {
     _events = events;
     _allowed = setup.own_pages ? setup.allowed : nullptr;
     _requests = [[KivoPageRequests alloc] initWithSetup:setup];
+    _trusted = std::move(trusted);
+    _responsive = YES;
   }
   return self;
 }
@@ -32,6 +68,8 @@ using kivo::shell::engine::ViewSetup;
 - (void)forget {
   _events = nullptr;
   [_requests forget];
+  [_heartbeat invalidate];
+  _heartbeat = nil;
 }
 
 // What the page asks for (dialogs, permissions, downloads) is answered by _requests.
@@ -44,26 +82,162 @@ using kivo::shell::engine::ViewSetup;
                                                  : [super forwardingTargetForSelector:selector];
 }
 
+- (void)errorPagePending {
+  _errorPagePending = YES;
+}
+
+- (void)watchResponsiveness:(WKWebView*)view {
+  _view = view;
+  __weak KivoViewDelegate* weakSelf = self;
+  _heartbeat = [NSTimer scheduledTimerWithTimeInterval:heartbeat_every
+                                               repeats:YES
+                                                 block:^(NSTimer*) {
+                                                   [weakSelf beat];
+                                                 }];
+}
+
+- (void)beat {
+  WKWebView* view = _view;
+  if (view == nil || _events == nullptr) return;
+  // A page waiting for the user to answer its dialog is not stuck.
+  if ([_requests waitingForUser]) {
+    _askedSince = nil;
+    return;
+  }
+  if (_askedSince != nil) {
+    // Still waiting for the last answer: late enough, and the page counts as stuck.
+    if (_responsive && -[_askedSince timeIntervalSinceNow] > heartbeat_late) {
+      _responsive = NO;
+      _events->responsiveness_changed(false);
+    }
+    return;
+  }
+  _askedSince = [NSDate date];
+  __weak KivoViewDelegate* weakSelf = self;
+  [view evaluateJavaScript:@"0"
+                   inFrame:nil
+            inContentWorld:[WKContentWorld worldWithName:@"kivo-shell"]
+         completionHandler:^(id, NSError*) {
+           [weakSelf answered];
+         }];
+}
+
+- (void)answered {
+  _askedSince = nil;
+  if (!_responsive) {
+    _responsive = YES;
+    if (_events != nullptr) _events->responsiveness_changed(true);
+  }
+}
+
 - (void)userContentController:(WKUserContentController*)controller
       didReceiveScriptMessage:(WKScriptMessage*)message {
   // Calls travel as JSON text; anything else is not a call.
   if (_events == nullptr || ![message.body isKindOfClass:[NSString class]]) return;
-  const char* text = [(NSString*)message.body UTF8String];
-  if (text != nullptr) _events->page_message(text);
+  _events->page_message(utf8((NSString*)message.body));
 }
 
-// Script messages carry no origin and reach every frame: a view that may call native code must
-// never hold anybody else's page, in any frame.
 - (void)webView:(WKWebView*)webView
     decidePolicyForNavigationAction:(WKNavigationAction*)action
                     decisionHandler:(void (^)(WKNavigationActionPolicy))decisionHandler {
-  const char* url = action.request.URL.absoluteString.UTF8String;
-  const bool allowed = !_allowed || (url != nullptr && _allowed(url));
+  const std::string url = utf8(action.request.URL.absoluteString);
+  // Our error pages' links are questions for the window, never places to go.
+  const std::string scheme(kivo::shell::engine::error_page_scheme);
+  if (url.starts_with(scheme + ":")) {
+    decisionHandler(WKNavigationActionPolicyCancel);
+    if (_events != nullptr) _events->error_page_link(url);
+    return;
+  }
+  // Script messages carry no origin and reach every frame: a view that may call native code must
+  // never hold anybody else's page, in any frame.
+  const bool allowed = !_allowed || _allowed(url);
   decisionHandler(allowed ? WKNavigationActionPolicyAllow : WKNavigationActionPolicyCancel);
+}
+
+- (void)webView:(WKWebView*)webView didStartProvisionalNavigation:(WKNavigation*)navigation {
+  ++_loadsStarted;
+  _currentIsErrorPage = _errorPagePending;
+  _errorPagePending = NO;
+  _currentFailed = NO;
 }
 
 - (void)webView:(WKWebView*)webView didCommitNavigation:(WKNavigation*)navigation {
   if (_events != nullptr) _events->navigated();
+}
+
+- (void)webView:(WKWebView*)webView didFinishNavigation:(WKNavigation*)navigation {
+  if (_events != nullptr && !_currentIsErrorPage && !_currentFailed) _events->loaded();
+}
+
+- (void)reportFailure:(NSError*)error {
+  if (_events == nullptr || _currentIsErrorPage) return;
+  _currentFailed = YES;
+  LoadFailure failure;
+  NSString* failing = error.userInfo[NSURLErrorFailingURLStringErrorKey];
+  if (failing == nil)
+    failing = ((NSURL*)error.userInfo[NSURLErrorFailingURLErrorKey]).absoluteString;
+  failure.url = utf8(failing);
+  failure.error = {.domain = utf8(error.domain),
+                   .code = static_cast<int>(error.code),
+                   .message = utf8(error.localizedDescription)};
+  SecTrustRef trust = (__bridge SecTrustRef)error.userInfo[NSURLErrorFailingURLPeerTrustErrorKey];
+  if (trust != nullptr) {
+    NSURL* address = [NSURL URLWithString:failing];
+    failure.certificate = kivo::shell::engine::certificate_of(trust, utf8(address.host));
+  }
+  _events->load_failed(failure);
+}
+
+- (void)webView:(WKWebView*)webView
+    didFailProvisionalNavigation:(WKNavigation*)navigation
+                       withError:(NSError*)error {
+  [self reportFailure:error];
+}
+
+- (void)webView:(WKWebView*)webView
+    didFailNavigation:(WKNavigation*)navigation
+            withError:(NSError*)error {
+  [self reportFailure:error];
+}
+
+// A certificate that the system does not trust is accepted only when it is, byte for byte, the
+// one the user trusted for this host; otherwise the load fails and the window asks the user.
+- (void)webView:(WKWebView*)webView
+    didReceiveAuthenticationChallenge:(NSURLAuthenticationChallenge*)challenge
+                    completionHandler:(void (^)(NSURLSessionAuthChallengeDisposition,
+                                                NSURLCredential*))completionHandler {
+  NSURLProtectionSpace* space = challenge.protectionSpace;
+  if (![space.authenticationMethod isEqualToString:NSURLAuthenticationMethodServerTrust] ||
+      space.serverTrust == nullptr) {
+    completionHandler(NSURLSessionAuthChallengePerformDefaultHandling, nil);
+    return;
+  }
+  SecTrustRef trust = space.serverTrust;
+  if (SecTrustEvaluateWithError(trust, nullptr)) {
+    completionHandler(NSURLSessionAuthChallengePerformDefaultHandling, nil);
+    return;
+  }
+  const auto found = _trusted->find(utf8(space.host));
+  CFArrayRef chain = SecTrustCopyCertificateChain(trust);
+  bool matches = false;
+  if (found != _trusted->end() && chain != nullptr && CFArrayGetCount(chain) > 0) {
+    auto leaf = (SecCertificateRef)CFArrayGetValueAtIndex(chain, 0);
+    NSData* der = CFBridgingRelease(SecCertificateCopyData(leaf));
+    matches = der.length == found->second.size() &&
+              memcmp(der.bytes, found->second.data(), der.length) == 0;
+  }
+  if (chain != nullptr) CFRelease(chain);
+  if (matches) {
+    completionHandler(NSURLSessionAuthChallengeUseCredential,
+                      [NSURLCredential credentialForTrust:trust]);
+  } else {
+    // Rejected: the navigation fails with the peer's trust in the error, which the window shows.
+    completionHandler(NSURLSessionAuthChallengePerformDefaultHandling, nil);
+  }
+}
+
+- (void)webViewWebContentProcessDidTerminate:(WKWebView*)webView {
+  if (_events != nullptr) _events->page_process_ended();
 }
 
 // No new windows: a page that asks for one gets none.
@@ -77,22 +251,29 @@ using kivo::shell::engine::ViewSetup;
 
 namespace kivo::shell::engine {
 
-namespace {
-
 NSString* ns_string(std::string_view text) {
   return [[NSString alloc] initWithBytes:text.data()
                                   length:text.size()
                                 encoding:NSUTF8StringEncoding];
 }
 
+namespace {
+
 // The world in which the shell's own scripts run, apart from the page's.
 WKContentWorld* shell_world() { return [WKContentWorld worldWithName:@"kivo-shell"]; }
 
+NSColor* colour(Colour c) {
+  return [NSColor colorWithSRGBRed:c.red / 255.0 green:c.green / 255.0 blue:c.blue / 255.0 alpha:1];
+}
+
 }  // namespace
 
-MacView::MacView(WKWebViewConfiguration* configuration, const ViewSetup& setup, ViewEvents& events)
+MacView::MacView(WKWebViewConfiguration* configuration, const ViewSetup& setup, ViewEvents& events,
+                 std::shared_ptr<const TrustedHosts> trusted)
     : events_(events) {
-  delegate_ = [[KivoViewDelegate alloc] initWithEvents:&events setup:setup];
+  delegate_ = [[KivoViewDelegate alloc] initWithEvents:&events
+                                                 setup:setup
+                                               trusted:std::move(trusted)];
   WKUserContentController* content = [[WKUserContentController alloc] init];
   if (setup.own_pages) {
     WKUserScript* globals = [[WKUserScript alloc]
@@ -104,8 +285,12 @@ MacView::MacView(WKWebViewConfiguration* configuration, const ViewSetup& setup, 
   }
   configuration.userContentController = content;
   view_ = [[WKWebView alloc] initWithFrame:NSMakeRect(0, 0, 100, 100) configuration:configuration];
+  // Until the page draws, the window's own background (the frame's colour) shows through.
+  [view_ setValue:@NO forKey:@"drawsBackground"];
+  view_.underPageBackgroundColor = colour(setup.background);
   view_.navigationDelegate = delegate_;
   view_.UIDelegate = delegate_;
+  [delegate_ watchResponsiveness:view_];
   if (!setup.first_url.empty()) load(setup.first_url);
 }
 
@@ -122,15 +307,46 @@ void MacView::load(const std::string& url) {
   if (address != nil) [view_ loadRequest:[NSURLRequest requestWithURL:address]];
 }
 
-void MacView::run_script(const std::string& script) {
+void MacView::run_script(const std::string& script, std::function<void(bool ran)> done) {
+  if (!done) {
+    [view_ evaluateJavaScript:ns_string(script)
+                      inFrame:nil
+               inContentWorld:shell_world()
+            completionHandler:nil];
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  auto callback = std::make_shared<std::function<void(bool)>>(std::move(done));
   [view_ evaluateJavaScript:ns_string(script)
                     inFrame:nil
              inContentWorld:shell_world()
-          completionHandler:nil];
+          completionHandler:^(id, NSError* error) {
+            if (!alive.expired()) (*callback)(error == nil);
+          }];
 }
 
 void MacView::run_page_script(const std::string& script) {
   [view_ evaluateJavaScript:ns_string(script) completionHandler:nil];
+}
+
+void MacView::reload() { [view_ reload]; }
+
+void MacView::show_error_page(const std::string& html, const std::string& failed_url) {
+  [delegate_ errorPagePending];
+  [view_ loadHTMLString:ns_string(html) baseURL:[NSURL URLWithString:ns_string(failed_url)]];
+}
+
+std::uint64_t MacView::loads_started() const { return delegate_.loadsStarted; }
+
+bool MacView::responsive() const { return delegate_.responsive; }
+
+void MacView::end_page_process() {
+  // WKWebView offers no public way to end its page's process; the one it has for itself is used
+  // when present, and otherwise the next load waits for the page as it must.
+  SEL kill = NSSelectorFromString(@"_killWebContentProcess");
+  if ([view_ respondsToSelector:kill]) {
+    ((void (*)(id, SEL))[view_ methodForSelector:kill])(view_, kill);
+  }
 }
 
 std::string MacView::url() const {

@@ -7,11 +7,16 @@
 #include "shell/page_origin.h"
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/page_requests.h"
+#include "shell/wx/page_recovery.h"
 #include "shell/wx/shell_app.h"
 
 namespace kivo::shell::native {
 
 namespace {
+
+// Our own pages' ink from the first frame; a neutral white under the server's pages.
+constexpr engine::Colour ink{0x11, 0x10, 0x14};
+constexpr engine::Colour neutral{0xff, 0xff, 0xff};
 
 long frame_style(bool resizable) {
   return resizable ? wxDEFAULT_FRAME_STYLE
@@ -27,6 +32,8 @@ ShellFrame::ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, st
       label_(spec.label),
       own_pages_(own_pages),
       serial_(serial) {
+  const engine::Colour background = own_pages ? ink : neutral;
+  SetBackgroundColour(wxColour(background.red, background.green, background.blue));
   Bind(wxEVT_CLOSE_WINDOW, &ShellFrame::on_close, this);
   Bind(wxEVT_MENU, &ShellFrame::on_menu, this);
 }
@@ -34,7 +41,10 @@ ShellFrame::ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, st
 ShellFrame::~ShellFrame() = default;
 
 bool ShellFrame::create_view(const std::string& url) {
-  engine::ViewSetup setup{.first_url = url, .own_pages = own_pages_, .window_label = label_};
+  engine::ViewSetup setup{.first_url = url,
+                          .background = own_pages_ ? ink : neutral,
+                          .own_pages = own_pages_,
+                          .window_label = label_};
   if (own_pages_) {
     setup.allowed = [dev_url = app_.context().dev_url](std::string_view target) {
       return navigation_allowed(target, dev_url);
@@ -44,6 +54,7 @@ bool ShellFrame::create_view(const std::string& url) {
   setup.page_events = page_requests_.get();
   view_ = app_.engine().create_view(setup, *this);
   if (!view_) return false;
+  if (!own_pages_) recovery_ = std::make_unique<PageRecovery>(app_, *this, *view_);
   holder_ =
       new wxNativeWindow(this, wxID_ANY, static_cast<wxNativeWindowHandle>(view_->native_handle()));
   // The view fills the content area; its own natural size must not decide the frame's.
@@ -58,7 +69,11 @@ wxWindow* ShellFrame::view_window() const { return holder_; }
 
 void ShellFrame::eval(std::string script) {
   CallAfter([this, script = std::move(script)] {
-    if (view_) view_->run_script(script);
+    if (recovery_) {
+      recovery_->run_program_script(script);
+    } else if (view_) {
+      view_->run_script(script, {});
+    }
   });
 }
 
@@ -100,6 +115,34 @@ void ShellFrame::navigated() {
   // A new document has none of the old one's event listeners.
   app_.listeners().forget_window(label_);
   if (page_requests_) page_requests_->page_loaded();
+}
+
+void ShellFrame::loaded() {
+  if (recovery_) recovery_->loaded();
+}
+
+void ShellFrame::load_failed(const engine::LoadFailure& failure) {
+  if (recovery_) recovery_->load_failed(failure);
+}
+
+void ShellFrame::error_page_link(const std::string& url) {
+  if (recovery_) recovery_->error_page_link(url);
+}
+
+void ShellFrame::page_process_ended() {
+  if (recovery_) {
+    recovery_->page_process_ended();
+  } else if (view_) {
+    view_->reload();  // our own page: simply again
+  }
+}
+
+void ShellFrame::responsiveness_changed(bool responsive) {
+  if (recovery_) recovery_->responsiveness_changed(responsive);
+}
+
+void ShellFrame::network_changed() {
+  if (recovery_) recovery_->network_changed();
 }
 
 void ShellFrame::on_close(wxCloseEvent&) {

@@ -14,6 +14,7 @@ class wxNativeWindow;
 
 namespace kivo::shell::native {
 
+class PageRecovery;
 class ShellApp;
 class PageRequests;
 
@@ -41,6 +42,9 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   // Runs a script of the page bridge (answers, events) in the page's own world, where our own
   // page's promises and listeners live. Posted, like eval.
   void eval_in_page(std::string script);
+  // The network changed: a window that shows our error page tries again at once.
+  void network_changed();
+
   // Installs a menu bar, keeping the content area's size.
   void install_menu_bar(wxMenuBar* bar, const Menu& menu);
   void focus_page();
@@ -49,6 +53,11 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   // engine::ViewEvents
   void page_message(std::string message) override;
   void navigated() override;
+  void loaded() override;
+  void load_failed(const engine::LoadFailure& failure) override;
+  void error_page_link(const std::string& url) override;
+  void page_process_ended() override;
+  void responsiveness_changed(bool responsive) override;
 
   void on_close(wxCloseEvent& event);
   void on_menu(wxCommandEvent& event);
@@ -60,6 +69,8 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   // Before the view, which uses it until it goes.
   std::unique_ptr<PageRequests> page_requests_;
   std::unique_ptr<engine::View> view_;
+  // Only for windows that show remote pages.
+  std::unique_ptr<PageRecovery> recovery_;
   wxNativeWindow* holder_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "shell/page_library_ops.h"
 #include "shell/page_origin.h"
+#include "shell/trusted_certificates.h"
 #include "shell/user_dirs.h"
 #include "shell/wx/app_menu_bar.h"
 #include "shell/wx/frame.h"
@@ -100,6 +101,14 @@ bool ShellApp::OnInit() {
        .data_dir = data_dir,
        .cache_dir = found(app_cache_dir(this_platform, env, context_.package.identifier)),
        .notification_origins = [this] { return page_services_->notification_origins(); }});
+  if (const auto data = app_data_dir(this_platform, env, context_.package.identifier)) {
+    for (const auto& trusted : read_trusted_certificates(*data)) {
+      engine_->trust_certificate(trusted.host, trusted.pem);
+    }
+  }
+  engine_->on_network_change([this] {
+    for (auto* frame : frames()) frame->network_changed();
+  });
 
   CallAfter([this] {
     hooks_.submit([this] { builder_.setup(*this); });
@@ -176,6 +185,34 @@ std::expected<std::filesystem::path, std::string> ShellApp::app_config_dir() {
 
 const PackageInfo& ShellApp::package_info() const { return context_.package; }
 
+const PageFonts& ShellApp::error_page_fonts() {
+  if (!error_page_fonts_) {
+    const auto font = [this](std::string_view key) {
+      auto served = serve_asset(context_.assets, key);
+      // A table without the key answers with its index page: not a font.
+      return served && served->content_type == "font/woff2" ? std::move(served->body)
+                                                            : std::string();
+    };
+    error_page_fonts_ =
+        PageFonts{.archivo = font("/fonts/archivo-latin-normal.woff2"),
+                  .instrument_serif = font("/fonts/instrumentserif-latin-italic.woff2"),
+                  .inter = font("/fonts/inter-latin-normal.woff2"),
+                  .sora = font("/fonts/sora-latin-normal.woff2")};
+  }
+  return *error_page_fonts_;
+}
+
+void ShellApp::trust_certificate(const engine::Certificate& certificate) {
+  engine_->trust_certificate(certificate.host, certificate.pem);
+  const auto data =
+      app_data_dir(this_platform, current_user_environment(), context_.package.identifier);
+  if (!data) return;
+  // Kept for the next start; should the file not be written, the trust lasts this run only.
+  (void)write_trusted_certificates(
+      *data, with_trusted(read_trusted_certificates(*data),
+                          {certificate.host, certificate.facts.sha256, certificate.pem}));
+}
+
 std::optional<int> ShellApp::own_item_wx_id(std::string_view id) const {
   for (const auto& [wx_id, own] : own_item_ids_) {
     if (own == id) return wx_id;
@@ -230,6 +267,10 @@ void ShellApp::page_message(const std::string& label, std::uint64_t serial, std:
   if (frame == nullptr || frame->serial() != serial || frame->view() == nullptr) return;
   auto call = parse_page_call(message);
   if (!call) return;
+  if (call->shape_error) {
+    frame->eval_in_page(settle_script(call->id, Answer::reject(*call->shape_error)));
+    return;
+  }
   // The origin is the page's at arrival; the call itself waits its turn.
   const Origin origin = classify_page(frame->view()->url(), context_.dev_url);
   CallAfter([this, label, serial, origin, call = std::move(*call)] {

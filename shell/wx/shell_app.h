@@ -43,6 +43,10 @@ class ShellApp final : public wxApp, public App {
   // For frames.
   const Context& context() const { return context_; }
   engine::Engine& engine() { return *engine_; }
+  // The faces of our error pages, from the packaged fonts.
+  const PageFonts& error_page_fonts();
+  // Trusts the certificate for its host from now on, and at every start.
+  void trust_certificate(const engine::Certificate& certificate);
   void frame_closing(ShellFrame& frame);
   void page_message(const std::string& label, std::uint64_t serial, std::string message);
   void menu_command(int id, ShellFrame& frame);
@@ -67,6 +71,7 @@ class ShellApp final : public wxApp, public App {
   std::function<void(App&)> after_setup_;
   std::unique_ptr<PageServices> page_services_;
   std::unique_ptr<engine::Engine> engine_;
+  std::optional<PageFonts> error_page_fonts_;
   HookQueue hooks_;
   EventListeners listeners_;
   std::unique_ptr<WxOperationHost> operation_host_;

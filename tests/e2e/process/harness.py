@@ -12,6 +12,7 @@ import re
 import select
 import shutil
 import socket
+import ssl
 import subprocess
 import tempfile
 import threading
@@ -233,6 +234,11 @@ def dark(r, g, b):
     return r < 70 and g < 70 and b < 70
 
 
+def focus_ring(r, g, b):
+    """The accent at about 13 % over the white card: the ring around a focused address field."""
+    return r >= 250 and 226 <= g <= 244 and 220 <= b <= 238
+
+
 _ClientMessageData = ctypes.c_long * 5
 
 
@@ -304,7 +310,8 @@ class Installation:
                  "kivoReport();\n"
                  "window.addEventListener('resize', kivoReport);\n")
 
-    def __init__(self, default_headers=None):
+    def __init__(self, default_headers=None, port=0, tls=None):
+        """`port` 0 takes a free one; `tls` is (certificate file, key file) for HTTPS."""
         self.requests = []
         self.lock = threading.Lock()
         self.routes = {}
@@ -356,9 +363,15 @@ class Installation:
                 super().process_request(request, client_address)
 
         self.connections = 0
-        self.server = Server(("127.0.0.1", 0), Handler)
+        self.server = Server(("127.0.0.1", port), Handler)
         self.port = self.server.server_address[1]
-        self.url = f"http://127.0.0.1:{self.port}"
+        scheme = "http"
+        if tls is not None:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*tls)
+            self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+            scheme = "https"
+        self.url = f"{scheme}://127.0.0.1:{self.port}"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
@@ -377,6 +390,24 @@ class Installation:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def free_port():
+    """A port on 127.0.0.1 that nothing listens on now."""
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+def self_signed_certificate(directory, name="cert"):
+    """A new self-signed certificate for 127.0.0.1, made with openssl: (cert file, key file)."""
+    cert = os.path.join(directory, f"{name}.pem")
+    key = os.path.join(directory, f"{name}.key")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-keyout", key, "-out", cert, "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"],
+                   check=True, capture_output=True, timeout=60)
+    return cert, key
 
 
 class Listener:

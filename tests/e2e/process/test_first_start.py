@@ -4,18 +4,13 @@ whole first run typed on the keyboard."""
 import os
 import unittest
 
-from harness import AppTestCase, Listener, dark, near, settings_json, wait_for
+from harness import AppTestCase, Listener, dark, focus_ring, near, settings_json, wait_for
 
 ONBOARDING_INNER = (540, 700)
 CARD = near("#fffdf9", 4)
 ACCENT = near("#ff6b3d", 10)
 # A release build must never reach for the development server's port.
 DEV_SERVER_PORT = 1420
-
-
-def focus_ring(r, g, b):
-    """The accent at about 13 % over the white card: the ring around a focused address field."""
-    return r >= 250 and 226 <= g <= 244 and 220 <= b <= 238
 
 
 class FirstStart(AppTestCase):
@@ -91,6 +86,21 @@ class FirstStart(AppTestCase):
         self.assertEqual(app.stderr(), "")
         self.assertFalse(os.path.exists(self.home.settings_file))
         self.assert_nothing_contacted()
+
+    def test_the_onboarding_window_is_ink_from_its_first_frame(self):
+        self.start()
+        wid = wait_for(lambda: self.x.windows("KIVO"), 30, "the onboarding window", 0.02)[0]
+        frames = []
+        while len(frames) < 200:
+            image = self.x.image(wid)
+            frames.append(image)
+            if self.painted_page(wid):
+                break
+        self.assertIsNotNone(self.painted_page(wid), "the page never painted")
+        # Before the page draws, the window shows the page's own ink, never a light flash.
+        for number, image in enumerate(frames):
+            top = image.first_row(dark) or 0
+            self.assertGreater(image.fraction(dark, top), 0.4, f"frame {number} is not ink")
 
     def test_an_unparseable_stored_address_opens_the_onboarding_window_silently(self):
         for stored in ("servidor.example", f"127.0.0.1:{self.server.port}"):

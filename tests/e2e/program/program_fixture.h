@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/version.h"
 #include "http_server.h"
 #include "private_display.h"
 #include "shell/shell.h"
@@ -26,7 +27,8 @@ inline constexpr std::string_view example_address = "https://kivo.miempresa.exam
 inline constexpr std::string_view invalid_message =
     "La URL no es válida. Ejemplo: https://kivo.miempresa.example";
 inline constexpr std::string_view empty_message = "Escribe la URL de tu KIVO.";
-inline constexpr std::string_view about_message = "KIVO Desktop 4.3.0\n© 2026 Marelo Works";
+inline const std::string about_message =
+    "KIVO Desktop " + std::string(config::application_version) + "\n© 2026 Marelo Works";
 
 // A KIVO installation as the main window meets it: every path answers with a small page that
 // names its path. Paths starting with "/csp" also send `Content-Security-Policy: script-src

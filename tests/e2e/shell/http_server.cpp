@@ -117,6 +117,12 @@ void HttpServer::serve(int client) {
     const ssize_t got = recv(client, buffer, sizeof buffer, 0);
     if (got <= 0) break;
     head.append(buffer, static_cast<std::size_t>(got));
+    // A TLS handshake sent to this plain server is answered as a plain HTTP server would.
+    if (head.front() == '\x16') {
+      const std::string_view refusal = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n";
+      send(client, refusal.data(), refusal.size(), MSG_NOSIGNAL);
+      break;
+    }
   }
   if (head.find("\r\n\r\n") != std::string::npos) {
     const HttpRequest request = parse(head.substr(0, head.find("\r\n\r\n")));

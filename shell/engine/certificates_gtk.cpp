@@ -1,0 +1,60 @@
+// What the user gets to see of a certificate that the engine did not trust.
+#include <span>
+
+#include "shell/engine/view_gtk.h"
+#include "shell/page_origin.h"
+#include "shell/trusted_certificates.h"
+
+namespace kivo::shell::engine {
+
+namespace {
+
+std::string taken(gchar* text) {
+  std::string out = text != nullptr ? text : "";
+  g_free(text);
+  return out;
+}
+
+std::string date_text(GDateTime* date) {
+  if (date == nullptr) return {};
+  GDateTime* utc = g_date_time_to_utc(date);
+  g_date_time_unref(date);
+  std::string text = taken(g_date_time_format(utc, "%d/%m/%Y %H:%M UTC"));
+  g_date_time_unref(utc);
+  return text;
+}
+
+std::string sha256_of(GTlsCertificate* certificate) {
+  GByteArray* der = nullptr;
+  g_object_get(certificate, "certificate", &der, nullptr);
+  if (der == nullptr) return {};
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, der->data, der->len);
+  std::array<guint8, 32> digest{};
+  gsize length = digest.size();
+  g_checksum_get_digest(checksum, digest.data(), &length);
+  g_checksum_free(checksum);
+  g_byte_array_unref(der);
+  return fingerprint_text(std::span(digest.data(), length));
+}
+
+}  // namespace
+
+Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri) {
+  Certificate out;
+  if (const auto origin = native::origin_of(failing_uri != nullptr ? failing_uri : "")) {
+    out.host = origin->host;
+  }
+  if (certificate == nullptr) return out;
+  gchar* pem = nullptr;
+  g_object_get(certificate, "certificate-pem", &pem, nullptr);
+  out.pem = taken(pem);
+  out.facts = {.subject = taken(g_tls_certificate_get_subject_name(certificate)),
+               .issuer = taken(g_tls_certificate_get_issuer_name(certificate)),
+               .valid_from = date_text(g_tls_certificate_get_not_valid_before(certificate)),
+               .valid_until = date_text(g_tls_certificate_get_not_valid_after(certificate)),
+               .sha256 = sha256_of(certificate)};
+  return out;
+}
+
+}  // namespace kivo::shell::engine

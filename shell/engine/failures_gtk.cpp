@@ -1,0 +1,94 @@
+// Failed loads, untrusted certificates and the page's process, as the window hears of them.
+#include <string_view>
+
+#include "shell/engine/view_gtk.h"
+
+namespace kivo::shell::engine {
+
+// The error table names GLib's codes by number; they must stay GLib's.
+static_assert(G_IO_ERROR_CANCELLED == 19 && G_IO_ERROR_TIMED_OUT == 24 &&
+              G_IO_ERROR_HOST_NOT_FOUND == 28 && G_IO_ERROR_HOST_UNREACHABLE == 37 &&
+              G_IO_ERROR_NETWORK_UNREACHABLE == 38 && G_IO_ERROR_CONNECTION_REFUSED == 39 &&
+              G_IO_ERROR_CONNECTION_CLOSED == 44 && G_IO_ERROR_NOT_CONNECTED == 45);
+static_assert(G_TLS_ERROR_MISC == 1 && G_TLS_ERROR_BAD_CERTIFICATE == 2 &&
+              G_TLS_ERROR_NOT_TLS == 3);
+static_assert(G_RESOLVER_ERROR_NOT_FOUND == 0 && G_RESOLVER_ERROR_TEMPORARY_FAILURE == 1);
+static_assert(WEBKIT_NETWORK_ERROR_CANCELLED == 302 &&
+              WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE == 100 &&
+              WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI == 101 &&
+              WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE == 102 &&
+              WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD == 204 &&
+              WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER == 400);
+
+namespace {
+
+GtkView& self(gpointer data) { return *static_cast<GtkView*>(data); }
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                        gpointer data) {
+  GtkView& view = self(data);
+  // A failure of our own error page is not reported again.
+  if (view.showing_error_page() || error == nullptr) return TRUE;
+  view.load_failed_now();
+  LoadFailure failure;
+  failure.url = uri != nullptr ? uri : "";
+  failure.error.domain = g_quark_to_string(error->domain);
+  failure.error.code = error->code;
+  if (error->message != nullptr) failure.error.message = error->message;
+  view.events().load_failed(failure);
+  return TRUE;  // the window shows its own page, never the engine's
+}
+
+gboolean on_tls_errors(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
+                       GTlsCertificateFlags, gpointer data) {
+  LoadFailure failure;
+  failure.url = uri != nullptr ? uri : "";
+  failure.error.domain = g_quark_to_string(G_TLS_ERROR);
+  failure.error.code = G_TLS_ERROR_BAD_CERTIFICATE;
+  failure.error.message = "Unacceptable TLS certificate";
+  failure.certificate = certificate_of(certificate, uri);
+  self(data).load_failed_now();
+  self(data).events().load_failed(failure);
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri == nullptr) return FALSE;
+  const std::string_view address(uri);
+  if (!address.starts_with(error_page_scheme) ||
+      address.substr(error_page_scheme.size(), 1) != ":") {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  self(data).events().error_page_link(uri);
+  return TRUE;
+}
+
+void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                           gpointer data) {
+  // Ended by us on purpose, with a new load right behind.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  self(data).events().page_process_ended();
+}
+
+void on_responsiveness(GObject*, GParamSpec*, gpointer data) {
+  GtkView& view = self(data);
+  view.events().responsiveness_changed(view.responsive());
+}
+
+}  // namespace
+
+void GtkView::watch_failures() {
+  connect(view_, "load-failed", G_CALLBACK(on_load_failed));
+  connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors));
+  connect(view_, "decide-policy", G_CALLBACK(on_decide_policy));
+  connect(view_, "web-process-terminated", G_CALLBACK(on_process_terminated));
+  connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness));
+}
+
+}  // namespace kivo::shell::engine
