@@ -229,8 +229,9 @@ void watch_page_requests(WebKitWebView* view, const ViewSetup& setup) {
   connect(view, "show-notification", G_CALLBACK(on_show_notification), link);
   connect(view, "decide-policy", G_CALLBACK(on_decide_policy), link);
   // Without it a page cannot even ask for the camera or the microphone.
-  if (!setup.own_pages)
+  if (!setup.own_pages) {
     webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
+  }
 }
 
 void forget_page_requests(WebKitWebView* view) {
