@@ -22,7 +22,7 @@ constexpr const char* child_run = "KIVO_E2E_PERMISSIONS_RUN";
 // One run of the application in a process of its own, on the parent's display and directories.
 int run_child(const std::string& url, const std::string& run) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  std::string filter = "--gtest_filter=Permissions.ChildRun";
+  std::string filter = "--gtest_filter=PermissionsChild.Run";
   std::vector<std::string> env_storage;
   for (char** e = environ; *e != nullptr; ++e) env_storage.emplace_back(*e);
   env_storage.push_back(std::string(child_url) + "=" + url);
@@ -41,47 +41,56 @@ int run_child(const std::string& url, const std::string& run) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Not a test of its own: the parent runs it in a child process, first to answer, then to see
-// the answers kept.
-TEST(Permissions, ChildRun) {
-  const char* url = std::getenv(child_url);
-  const char* run = std::getenv(child_run);
-  if (url == nullptr || run == nullptr) {
-    GTEST_SKIP() << "run by Permissions.AnsweredOnceAndNotAskedAgainAfterARestart";
-  }
-  const bool first = std::string(run) == "first";
-  const std::string site = std::string(url).substr(7, std::string(url).find('/', 7) - 7);
-  auto files = standard_site();
-  const auto status =
-      shell::testing::run_app({}, test_context(files.table()), [&](shell::App& app) {
-        ASSERT_TRUE(app.create_window(external_window("main", url)));
-        ASSERT_TRUE(shell::testing::wait_for_page(app, "main", url));
-        EXPECT_EQ(js(app, "main", "return window.initial"), first ? "\"default\"" : "\"granted\"");
-        js(app, "main", "window.notifications = Notification.requestPermission(); return null");
-        if (first) {
-          const auto asked = wait_for_shown(
-              app, {"¿Permitir que " + site + " te envíe notificaciones?", "Permitir", "Bloquear"});
-          ASSERT_TRUE(asked);
-          EXPECT_EQ(asked->title, "KIVO");
-          EXPECT_TRUE(screenshot("permission-notifications"));
-          press("alt+p");
-        }
-        EXPECT_EQ(js(app, "main", "return await window.notifications"), "\"granted\"");
+// Not a test of its own: the parent runs it in a child process, which alone registers it, so
+// that it is never listed among the tests. First to answer, then to see the answers kept.
+class PermissionsChild : public ::testing::Test {
+  void TestBody() override {
+    const std::string url = std::getenv(child_url);
+    const std::string run = std::getenv(child_run);
+    const bool first = run == "first";
+    const std::string site = url.substr(7, url.find('/', 7) - 7);
+    auto files = standard_site();
+    const auto status =
+        shell::testing::run_app({}, test_context(files.table()), [&](shell::App& app) {
+          ASSERT_TRUE(app.create_window(external_window("main", url)));
+          ASSERT_TRUE(shell::testing::wait_for_page(app, "main", url));
+          EXPECT_EQ(js(app, "main", "return window.initial"),
+                    first ? "\"default\"" : "\"granted\"");
+          js(app, "main", "window.notifications = Notification.requestPermission(); return null");
+          if (first) {
+            const auto asked = wait_for_shown(
+                app,
+                {"¿Permitir que " + site + " te envíe notificaciones?", "Permitir", "Bloquear"});
+            ASSERT_TRUE(asked);
+            EXPECT_EQ(asked->title, "KIVO");
+            EXPECT_TRUE(screenshot("permission-notifications"));
+            press("alt+p");
+          }
+          EXPECT_EQ(js(app, "main", "return await window.notifications"), "\"granted\"");
 
-        js(app, "main",
-           "window.location_error = new Promise((resolve) => navigator.geolocation"
-           ".getCurrentPosition(() => resolve('position'), (error) => resolve(error.code)));"
-           "return null");
-        if (first) {
-          ASSERT_TRUE(wait_for_shown(app, {"¿Permitir que " + site + " conozca tu ubicación?"}));
-          press("alt+b");
-        }
-        EXPECT_EQ(js(app, "main", "return await window.location_error"), "1");  // PERMISSION_DENIED
-        // Nothing was left on screen, and in the second run nothing was shown at all.
-        EXPECT_TRUE(shell::testing::shown_windows(app).empty());
-      });
-  ASSERT_TRUE(status) << status.error();
-}
+          js(app, "main",
+             "window.location_error = new Promise((resolve) => navigator.geolocation"
+             ".getCurrentPosition(() => resolve('position'), (error) => resolve(error.code)));"
+             "return null");
+          if (first) {
+            ASSERT_TRUE(wait_for_shown(app, {"¿Permitir que " + site + " conozca tu ubicación?"}));
+            press("alt+b");
+          }
+          EXPECT_EQ(js(app, "main", "return await window.location_error"),
+                    "1");  // PERMISSION_DENIED
+          // Nothing was left on screen, and in the second run nothing was shown at all.
+          EXPECT_TRUE(shell::testing::shown_windows(app).empty());
+        });
+    ASSERT_TRUE(status) << status.error();
+  }
+};
+
+[[maybe_unused]] const bool child_registered = [] {
+  if (std::getenv(child_url) == nullptr || std::getenv(child_run) == nullptr) return false;
+  ::testing::RegisterTest("PermissionsChild", "Run", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> ::testing::Test* { return new PermissionsChild; });
+  return true;
+}();
 
 TEST(Permissions, AnsweredOnceAndNotAskedAgainAfterARestart) {
   HttpServer server([](const HttpRequest&) {
