@@ -78,6 +78,13 @@ class MacEngine final : public Engine {
   }
 
   std::unique_ptr<View> create_view(const ViewSetup& setup, ViewEvents& events) override {
+    if (setup.opener != nullptr) {
+      // A page's new window: WebKit requires the view to be made with the configuration it handed
+      // to the opener's UI delegate, which relates the two pages.
+      WKWebViewConfiguration* given = static_cast<MacView*>(setup.opener)->popup_configuration();
+      if (given == nil) return nullptr;
+      return std::make_unique<MacView>(given, setup, events, trusted_);
+    }
     WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
     configuration.processPool = pool_;
     configuration.websiteDataStore = store_;

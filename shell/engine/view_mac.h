@@ -11,6 +11,13 @@
 
 @class KivoViewDelegate;
 
+// The web view of a remote page: our shortcut keys once the page has left them unhandled, and the
+// mouse's back and forward buttons.
+@interface KivoWebView : WKWebView
+// Cleared before the C++ view goes; nil for views of our own pages.
+@property(nonatomic, assign) kivo::shell::engine::ViewEvents* shortcutEvents;
+@end
+
 namespace kivo::shell::engine {
 
 // Certificates that the user chose to trust, by host: the DER bytes of each. Shared by the
@@ -37,12 +44,25 @@ class MacView final : public View {
   std::string url() const override;
   void focus() override;
   void edit(EditCommand command) override;
+  void go_back() override;
+  void go_forward() override;
+  double zoom() const override;
+  void set_zoom(double level) override;
+  void find(const std::string& text, FindStep step) override;
+  void end_find() override;
+  void try_close() override;
 
   ViewEvents& events() const { return events_; }
+  // While a page of this view asks for a new window: the configuration WebKit wants the new view
+  // made with (same session, same process pool, related to this page); nil at other times.
+  WKWebViewConfiguration* popup_configuration() const;
+  // A page's new window: ViewEvents::ready_to_show once the view is in its window.
+  void show_when_ready(const WindowFeatures& features);
 
  private:
   ViewEvents& events_;
-  WKWebView* view_;
+  bool remote_;
+  KivoWebView* view_;
   KivoViewDelegate* delegate_;
   // Outlives the view for script callbacks that come after it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

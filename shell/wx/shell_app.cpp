@@ -144,10 +144,7 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
     frame->Destroy();
     return std::unexpected("No se pudo crear la vista web de la ventana «" + spec.label + "»");
   }
-  if (menu_ && menu_placement(this_platform) == MenuPlacement::each_window) {
-    frame->install_menu_bar(build_menu_bar(*menu_, first_own_item_id), *menu_);
-  }
-  if (const wxIcon icon = icon_from(context_.window_icon); icon.IsOk()) frame->SetIcon(icon);
+  furnish(*frame);
 
   if (spec.min_inner.width > 0 || spec.min_inner.height > 0) {
     frame->SetMinClientSize(wxSize(spec.min_inner.width, spec.min_inner.height));
@@ -162,6 +159,13 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
   frame->Raise();
   frame->focus_page();
   return {};
+}
+
+void ShellApp::furnish(ShellFrame& frame) {
+  if (menu_ && menu_placement(this_platform) == MenuPlacement::each_window) {
+    frame.install_menu_bar(build_menu_bar(*menu_, first_own_item_id), *menu_);
+  }
+  if (const wxIcon icon = icon_from(context_.window_icon); icon.IsOk()) frame.SetIcon(icon);
 }
 
 std::expected<void, std::string> ShellApp::set_menu(const Menu& menu) {

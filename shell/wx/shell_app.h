@@ -50,6 +50,8 @@ class ShellApp final : public wxApp, public App {
   void frame_closing(ShellFrame& frame);
   void page_message(const std::string& label, std::uint64_t serial, std::string message);
   void menu_command(int id, ShellFrame& frame);
+  // A popup window for a page of `opener` (popups.cpp): its view, or nothing when there is none.
+  engine::View* open_popup(ShellFrame& opener);
 
   // Closes every window and ends the loop, as the menu's quit does.
   void quit();
@@ -65,6 +67,8 @@ class ShellApp final : public wxApp, public App {
   void answer_call(const std::string& label, std::uint64_t serial, Origin origin,
                    const PageCall& call);
   void end_loop();
+  // The menu bar and the icon that every window has.
+  void furnish(ShellFrame& frame);
 
   Builder builder_;
   Context context_;

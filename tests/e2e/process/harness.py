@@ -509,6 +509,10 @@ class Home:
         }
         if display is not None:
             env["DISPLAY"] = display
+        # A binary built with the sanitizers is run with the options the test run was given.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
         return env
 
     def remove(self):

@@ -60,14 +60,14 @@ HttpResponse html(std::string body, std::vector<std::pair<std::string, std::stri
   return response;
 }
 
-HttpServer::HttpServer(std::function<HttpResponse(const HttpRequest&)> handler)
-    : handler_(std::move(handler)) {
+HttpServer::HttpServer(std::function<HttpResponse(const HttpRequest&)> handler, std::string host)
+    : handler_(std::move(handler)), host_(std::move(host)) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int yes = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  inet_pton(AF_INET, host_.c_str(), &address.sin_addr);
   address.sin_port = 0;
   bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
   listen(listener_, 64);
@@ -84,7 +84,7 @@ HttpServer::~HttpServer() {
   close(listener_);
 }
 
-std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string HttpServer::origin() const { return "http://" + host_ + ":" + std::to_string(port_); }
 
 std::vector<HttpRequest> HttpServer::requests() const {
   std::lock_guard lock(mutex_);

@@ -1,5 +1,5 @@
-// A small HTTP/1.1 server on 127.0.0.1 for the tests' remote pages: one thread per connection,
-// every response closes its connection. Records every request it sees.
+// A small HTTP/1.1 server on a loopback address for the tests' remote pages: one thread per
+// connection, every response closes its connection. Records every request it sees.
 #pragma once
 
 #include <atomic>
@@ -31,13 +31,15 @@ struct HttpResponse {
 
 class HttpServer {
  public:
-  explicit HttpServer(std::function<HttpResponse(const HttpRequest&)> handler);
+  // `host`: another loopback address (127.0.0.2, ...) makes another site than 127.0.0.1.
+  explicit HttpServer(std::function<HttpResponse(const HttpRequest&)> handler,
+                      std::string host = "127.0.0.1");
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   int port() const { return port_; }
-  std::string origin() const;  // "http://127.0.0.1:<port>"
+  std::string origin() const;  // "http://<host>:<port>"
   std::vector<HttpRequest> requests() const;
   // Requests whose path is `path` (the query included, when the request had one).
   std::size_t count(const std::string& path) const;
@@ -47,6 +49,7 @@ class HttpServer {
   void serve(int client);
 
   std::function<HttpResponse(const HttpRequest&)> handler_;
+  std::string host_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
