@@ -1,8 +1,8 @@
 #include <glib/gstdio.h>
 
-#include "shell/engine/page_requests_gtk.h"
 #include <vector>
 
+#include "shell/engine/page_requests_gtk.h"
 #include "shell/engine/view_gtk.h"
 #include "shell/engine/webkit_gtk.h"
 
