@@ -10,7 +10,7 @@ packages=(
   libwxgtk3.2-dev libwebkit2gtk-4.1-dev
   libicu-dev nlohmann-json3-dev libbrotli-dev libpng-dev libpsl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick fonts-dejavu-core
+  xvfb xauth xdotool imagemagick fonts-dejavu-core dbus-daemon
   python3 nodejs
 )
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "shell/assets.h"
+#include "shell/engine/page_events.h"
 #include "shell/error_page.h"
 #include "shell/load_error.h"
 #include "shell/shortcuts.h"
@@ -28,6 +29,8 @@ struct EngineSetup {
   // Where website data (cookies, local storage, caches) is kept; in memory only without them.
   std::optional<std::filesystem::path> data_dir;
   std::optional<std::filesystem::path> cache_dir;
+  // The remembered notification answers, asked whenever a web process starts.
+  std::function<NotificationOrigins()> notification_origins;
 };
 
 enum class EditCommand { undo, redo, cut, copy, paste, select_all };
@@ -111,6 +114,9 @@ struct ViewSetup {
   // A remote view opened by the page of `opener` (window.open, a link to a new window): same
   // session and web process, so that window.opener and postMessage work.
   View* opener = nullptr;
+  // Where the page's dialogs, permission requests, notifications and downloads go; must outlive
+  // the view. Without it they are all dismissed or refused.
+  PageEvents* page_events = nullptr;
 };
 
 class View {

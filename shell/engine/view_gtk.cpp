@@ -1,5 +1,6 @@
 #include "shell/engine/view_gtk.h"
 
+#include "shell/engine/page_requests_gtk.h"
 #include "shell/engine/remote_view_gtk.h"
 #include "shell/engine/webkit_gtk.h"
 
@@ -83,6 +84,7 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
     lock_navigation(view_, setup.allowed);
   }
   connect(view_, "load-changed", G_CALLBACK(on_load_changed));
+  watch_page_requests(view_, setup);
   watch_reserved_keys();
   watch_failures();
   if (!setup.own_pages) {
@@ -96,6 +98,7 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
 }
 
 GtkView::~GtkView() {
+  forget_page_requests(view_);
   for (const auto& [instance, id] : handlers_) g_signal_handler_disconnect(instance, id);
   g_object_unref(view_);
 }

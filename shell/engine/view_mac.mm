@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "shell/engine/page_requests_mac.h"
 #include "shell/engine/view_mac.h"
 #include "shell/link_routes.h"
 #include "shell/opener.h"
@@ -99,6 +100,7 @@ constexpr NSTimeInterval heartbeat_late = 3.0;
   ViewEvents* _events;
   bool _ownPages;
   std::function<bool(std::string_view)> _allowed;
+  KivoPageRequests* _requests;
   WKWebViewConfiguration* _popupConfiguration;
   std::shared_ptr<const TrustedHosts> _trusted;
   BOOL _errorPagePending;
@@ -116,6 +118,7 @@ constexpr NSTimeInterval heartbeat_late = 3.0;
     _events = events;
     _ownPages = setup.own_pages;
     _allowed = setup.own_pages ? setup.allowed : nullptr;
+    _requests = [[KivoPageRequests alloc] initWithSetup:setup];
     _trusted = std::move(trusted);
     _responsive = YES;
   }
@@ -125,8 +128,19 @@ constexpr NSTimeInterval heartbeat_late = 3.0;
 // The view outlives its C++ owner for a moment while AppKit tears it down.
 - (void)forget {
   _events = nullptr;
+  [_requests forget];
   [_heartbeat invalidate];
   _heartbeat = nil;
+}
+
+// What the page asks for (dialogs, permissions, downloads) is answered by _requests.
+- (BOOL)respondsToSelector:(SEL)selector {
+  return [super respondsToSelector:selector] || [_requests respondsToSelector:selector];
+}
+
+- (id)forwardingTargetForSelector:(SEL)selector {
+  return [_requests respondsToSelector:selector] ? _requests
+                                                 : [super forwardingTargetForSelector:selector];
 }
 
 - (void)errorPagePending {
@@ -146,6 +160,11 @@ constexpr NSTimeInterval heartbeat_late = 3.0;
 - (void)beat {
   WKWebView* view = _view;
   if (view == nil || _events == nullptr) return;
+  // A page waiting for the user to answer its dialog is not stuck.
+  if ([_requests waitingForUser]) {
+    _askedSince = nil;
+    return;
+  }
   if (_askedSince != nil) {
     // Still waiting for the last answer: late enough, and the page counts as stuck.
     if (_responsive && -[_askedSince timeIntervalSinceNow] > heartbeat_late) {
@@ -278,7 +297,8 @@ constexpr NSTimeInterval heartbeat_late = 3.0;
   _currentFailed = YES;
   LoadFailure failure;
   NSString* failing = error.userInfo[NSURLErrorFailingURLStringErrorKey];
-  if (failing == nil) failing = ((NSURL*)error.userInfo[NSURLErrorFailingURLErrorKey]).absoluteString;
+  if (failing == nil)
+    failing = ((NSURL*)error.userInfo[NSURLErrorFailingURLErrorKey]).absoluteString;
   failure.url = utf8(failing);
   failure.error = {.domain = utf8(error.domain),
                    .code = static_cast<int>(error.code),

@@ -6,6 +6,7 @@
 
 #include "shell/page_origin.h"
 #include "shell/wx/menu_bar.h"
+#include "shell/wx/page_requests.h"
 #include "shell/wx/page_recovery.h"
 #include "shell/wx/shell_app.h"
 
@@ -53,6 +54,8 @@ bool ShellFrame::create_view(const std::string& url, engine::View* opener) {
       return navigation_allowed(target, dev_url);
     };
   }
+  page_requests_ = std::make_unique<PageRequests>(app_, *this);
+  setup.page_events = page_requests_.get();
   view_ = app_.engine().create_view(setup, *this);
   if (!view_) return false;
   if (!own_pages_) recovery_ = std::make_unique<PageRecovery>(app_, *this, *view_);
@@ -115,6 +118,7 @@ void ShellFrame::page_message(std::string message) {
 void ShellFrame::navigated() {
   // A new document has none of the old one's event listeners.
   app_.listeners().forget_window(label_);
+  if (page_requests_) page_requests_->page_loaded();
 }
 
 void ShellFrame::loaded() {

@@ -20,6 +20,7 @@ namespace kivo::shell::native {
 class PageRecovery;
 class ShellApp;
 class FindBar;
+class PageRequests;
 
 class ShellFrame final : public wxFrame, public Window, private engine::ViewEvents {
  public:
@@ -91,6 +92,8 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   std::string label_;
   bool own_pages_;
   std::uint64_t serial_;
+  // Before the view, which uses it until it goes.
+  std::unique_ptr<PageRequests> page_requests_;
   std::unique_ptr<engine::View> view_;
   // Only for windows that show remote pages.
   std::unique_ptr<PageRecovery> recovery_;

@@ -13,6 +13,7 @@
 #include "shell/wx/frame.h"
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/operation_host.h"
+#include "shell/wx/page_services.h"
 
 namespace kivo::shell::native {
 
@@ -93,10 +94,13 @@ bool ShellApp::OnInit() {
 
   // The website data, and with it the network process, before the first window asks for a page.
   const auto env = current_user_environment();
+  const auto data_dir = found(app_data_dir(this_platform, env, context_.package.identifier));
+  page_services_ = std::make_unique<PageServices>(context_.package, data_dir);
   engine_ = engine::Engine::start(
       {.assets = [this](std::string_view path) { return serve_asset(context_.assets, path); },
-       .data_dir = found(app_data_dir(this_platform, env, context_.package.identifier)),
-       .cache_dir = found(app_cache_dir(this_platform, env, context_.package.identifier))});
+       .data_dir = data_dir,
+       .cache_dir = found(app_cache_dir(this_platform, env, context_.package.identifier)),
+       .notification_origins = [this] { return page_services_->notification_origins(); }});
   if (const auto data = app_data_dir(this_platform, env, context_.package.identifier)) {
     for (const auto& trusted : read_trusted_certificates(*data)) {
       engine_->trust_certificate(trusted.host, trusted.pem);

@@ -22,6 +22,7 @@ namespace kivo::shell::native {
 
 class ShellFrame;
 class WxOperationHost;
+class PageServices;
 
 class ShellApp final : public wxApp, public App {
  public:
@@ -58,6 +59,7 @@ class ShellApp final : public wxApp, public App {
   ShellFrame* find_frame(std::string_view label) const;
   std::vector<ShellFrame*> frames() const;
   EventListeners& listeners() { return listeners_; }
+  PageServices& page_services() { return *page_services_; }
   // The wx id of an own menu item of the installed menu.
   std::optional<int> own_item_wx_id(std::string_view id) const;
 
@@ -71,6 +73,7 @@ class ShellApp final : public wxApp, public App {
   Builder builder_;
   Context context_;
   std::function<void(App&)> after_setup_;
+  std::unique_ptr<PageServices> page_services_;
   std::unique_ptr<engine::Engine> engine_;
   std::optional<PageFonts> error_page_fonts_;
   HookQueue hooks_;

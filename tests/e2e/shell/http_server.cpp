@@ -133,7 +133,8 @@ void HttpServer::serve(int client) {
     const HttpResponse response = handler_(request);
     std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
                       reason(response.status) + "\r\nContent-Type: " + response.content_type +
-                      "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                      "\r\nContent-Length: " +
+                      std::to_string(response.content_length.value_or(response.body.size())) +
                       "\r\nCache-Control: no-store\r\nConnection: close\r\n";
     for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
     out += "\r\n" + response.body;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,6 +25,8 @@ struct HttpResponse {
   std::string content_type = "text/html; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Announced instead of the body's size: a larger one makes an answer cut off by the server.
+  std::optional<std::size_t> content_length;
 };
 
 class HttpServer {
