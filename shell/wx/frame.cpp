@@ -104,9 +104,7 @@ void ShellFrame::install_menu_bar(wxMenuBar* bar, const Menu& menu) {
   if (IsShown()) SetClientSize(content);
 }
 
-void ShellFrame::page_message(std::string message) {
-  app_.page_message(label_, serial_, std::move(message));
-}
+void ShellFrame::page_message(std::string message) { app_.page_message(label_, serial_, message); }
 
 void ShellFrame::navigated() {
   // A new document has none of the old one's event listeners.

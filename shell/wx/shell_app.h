@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/app.h>
@@ -47,7 +48,7 @@ class ShellApp final : public wxApp, public App {
   // Trusts the certificate for its host from now on, and at every start.
   void trust_certificate(const engine::Certificate& certificate);
   void frame_closing(ShellFrame& frame);
-  void page_message(const std::string& label, std::uint64_t serial, std::string message);
+  void page_message(const std::string& label, std::uint64_t serial, std::string_view message);
   void menu_command(int id, ShellFrame& frame);
 
   // Closes every window and ends the loop, as the menu's quit does.
