@@ -116,7 +116,7 @@ class DebianPackage(unittest.TestCase):
         try:
             image, page_top = wait_for(painted, 60, "the connection page in the window")
         except AssertionError:
-            x.screenshot(wid, "package-deb-not-painted")
+            x.screenshot(wid, "DebianPackage.not-painted")
             raise
         self.assertEqual((image.width, image.height - page_top), ONBOARDING_INNER)
         self.assertEqual(x.named_toplevels(), ["KIVO"])
