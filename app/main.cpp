@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -15,6 +16,9 @@ namespace {
 }  // namespace
 
 int main() {
+  // A write past the file-size limit then fails with EFBIG, which the settings file reports,
+  // instead of ending the process. Children started by the program get the default back.
+  std::signal(SIGXFSZ, SIG_IGN);
   auto builder = kivo::app::make_builder();
   // The context is small and made on the main thread, before anything else starts.
   auto context = kivo::config::make_context();

@@ -4,19 +4,13 @@
 # machine falls on both. Both sides report CPU time per pass, which other load disturbs less
 # than wall time.
 # Usage: bench/run.sh [build-dir]   (default: build/bench, configured here in Release)
-# Cases: $KIVO_WPT_DIR/urltestdata.json, else tests/data/wpt-url/, else ../shared/testdata/wpt-url/.
+# Cases: $KIVO_WPT_DIR/urltestdata.json, else tests/data/wpt-url/.
 # Rounds: $KIVO_BENCH_ROUNDS (default 5), each 2 s of CPU time per side and benchmark.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/bench}"
 rounds="${KIVO_BENCH_ROUNDS:-5}"
-if [ -n "${KIVO_WPT_DIR:-}" ]; then
-  wpt="$KIVO_WPT_DIR"
-elif [ -d "$root/tests/data/wpt-url" ]; then
-  wpt="$root/tests/data/wpt-url"
-else
-  wpt="$root/../shared/testdata/wpt-url"
-fi
+wpt="${KIVO_WPT_DIR:-$root/tests/data/wpt-url}"
 data="$wpt/urltestdata.json"
 [ -f "$data" ] || { echo "no $data (set KIVO_WPT_DIR)" >&2; exit 1; }
 

@@ -31,7 +31,8 @@ file(GLOB kivo_web_sources CONFIGURE_DEPENDS
 set(kivo_web_stamp ${CMAKE_CURRENT_BINARY_DIR}/web-build.stamp)
 add_custom_command(
   OUTPUT ${kivo_web_stamp}
-  COMMAND ${KIVO_NPM} run build --silent -- --logLevel warn
+  COMMAND ${CMAKE_COMMAND} -E env KIVO_VERSION=${PROJECT_VERSION}
+          ${KIVO_NPM} run build --silent -- --logLevel warn
   COMMAND ${CMAKE_COMMAND} -E touch ${kivo_web_stamp}
   WORKING_DIRECTORY ${KIVO_WEB_DIR}
   DEPENDS ${kivo_web_installed}
@@ -39,6 +40,7 @@ add_custom_command(
           ${KIVO_WEB_DIR}/index.html
           ${KIVO_WEB_DIR}/vite.config.js
           ${KIVO_WEB_DIR}/fonts.config.js
+          ${KIVO_WEB_DIR}/version.config.js
           ${kivo_web_sources}
   COMMENT "Building the connection page"
   VERBATIM)

@@ -1,11 +1,13 @@
 #include "config/identity.h"
 
+#include "config/version.h"
+
 namespace kivo::config {
 
 shell::PackageInfo package_info() {
   return {
       .name = "KIVO",
-      .version = "4.3.0",
+      .version = std::string(application_version),
       .identifier = "com.mareloworks.kivo",
       .package_name = "kivo-desktop",
       .description = "KIVO desktop client",

@@ -8,9 +8,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
   libwxgtk3.2-dev libwebkit2gtk-4.1-dev
-  libicu-dev nlohmann-json3-dev libbrotli-dev libpng-dev
+  libicu-dev nlohmann-json3-dev libbrotli-dev libpng-dev libpsl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick fonts-dejavu-core
+  xvfb xauth xdotool imagemagick fonts-dejavu-core dbus-daemon
   clang-format-14 clang-tidy-16 appstream desktop-file-utils
   python3 nodejs
 )

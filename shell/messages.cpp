@@ -19,4 +19,10 @@ std::string refusal_message(std::string_view command) {
   return "Permiso denegado: esta página no puede llamar a " + std::string(command);
 }
 
+std::string missing_command_message() { return "Llamada no válida: falta el nombre del comando"; }
+
+std::string arguments_not_object_message(std::string_view command) {
+  return "Llamada no válida: los argumentos de " + std::string(command) + " no son un objeto";
+}
+
 }  // namespace kivo::shell

@@ -12,17 +12,21 @@ std::optional<PageCall> parse_page_call(std::string_view message) {
   if (id == parsed.end() || !id->is_number()) return std::nullopt;
   if (id->is_number_float() && !std::isfinite(id->get<double>())) return std::nullopt;
 
+  PageCall call{.id = *id, .cmd = {}, .args = Json::object(), .shape_error = {}};
   const auto cmd = parsed.find("cmd");
   if (cmd == parsed.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty()) {
-    return std::nullopt;
+    call.shape_error = missing_command_message();
+    return call;
   }
-
-  Json args = Json::object();
+  call.cmd = cmd->get<std::string>();
   if (const auto found = parsed.find("args"); found != parsed.end()) {
-    if (!found->is_object()) return std::nullopt;
-    args = *found;
+    if (!found->is_object()) {
+      call.shape_error = arguments_not_object_message(call.cmd);
+      return call;
+    }
+    call.args = *found;
   }
-  return PageCall{*id, cmd->get<std::string>(), std::move(args)};
+  return call;
 }
 
 std::string script_json(const Json& value) {

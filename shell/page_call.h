@@ -16,10 +16,14 @@ struct PageCall {
   Json id;  // a number, echoed back as it came
   std::string cmd;
   Json args;  // always an object
+  // Set when the message carries a usable id but no call that can run (no command text, or
+  // arguments that are not an object): the call is answered with this rejection, so that the
+  // page's promise settles, and nothing runs.
+  std::optional<std::string> shape_error;
 };
 
-// Nothing for a malformed message: not JSON, not an object, no numeric id, no command text,
-// or arguments that are not an object. Missing arguments read as an empty object.
+// Nothing for a message that cannot be answered: not JSON, not an object, or no numeric id.
+// Missing arguments read as an empty object.
 std::optional<PageCall> parse_page_call(std::string_view message);
 
 // JSON text that is also a well-formed script expression; invalid UTF-8 is replaced.

@@ -120,6 +120,9 @@ std::string unknown_command_message(std::string_view command);
 std::string argument_error_message(std::string_view command, std::string_view key,
                                    std::string_view why);
 std::string refusal_message(std::string_view command);
+// For a page call without a command name, or whose arguments are not an object.
+std::string missing_command_message();
+std::string arguments_not_object_message(std::string_view command);
 
 struct Builder {
   PageCallHandler page_calls = [](App&, std::string_view, const Json&) {

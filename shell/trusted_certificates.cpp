@@ -58,7 +58,7 @@ std::vector<TrustedCertificate> with_trusted(std::vector<TrustedCertificate> cer
 }
 
 std::vector<TrustedCertificate> read_trusted_certificates(const std::filesystem::path& dir) {
-  const auto text = read_small_file(dir / trusted_certificates_file);
+  const auto text = read_regular_file(dir / trusted_certificates_file);
   return text ? parse_trusted_certificates(*text) : std::vector<TrustedCertificate>{};
 }
 

@@ -1,8 +1,9 @@
 import { defineConfig } from 'vite';
 import { packagedFonts } from './fonts.config.js';
+import { versionedDocument } from './version.config.js';
 
 export default defineConfig({
-  plugins: [packagedFonts()],
+  plugins: [packagedFonts(), versionedDocument()],
   server: { host: 'localhost', port: 1420, strictPort: true },
   preview: { host: 'localhost', port: 1420, strictPort: true },
   build: {

@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "shell/assets.h"
+#include "shell/engine/page_events.h"
 #include "shell/error_page.h"
 #include "shell/load_error.h"
+#include "shell/shortcuts.h"
 
 namespace kivo::shell::engine {
 
@@ -27,6 +29,8 @@ struct EngineSetup {
   // Where website data (cookies, local storage, caches) is kept; in memory only without them.
   std::optional<std::filesystem::path> data_dir;
   std::optional<std::filesystem::path> cache_dir;
+  // The remembered notification answers, asked whenever a web process starts.
+  std::function<NotificationOrigins()> notification_origins;
 };
 
 enum class EditCommand { undo, redo, cut, copy, paste, select_all };
@@ -49,6 +53,15 @@ struct LoadFailure {
 struct Colour {
   unsigned char red = 0, green = 0, blue = 0;
 };
+class View;
+
+// What a page asked of a window it opens (window.open's width and height, of the content).
+struct WindowFeatures {
+  std::optional<int> width;
+  std::optional<int> height;
+};
+
+enum class FindStep { first, next, previous };
 
 // What the view reports to the window that holds it. Called on the main thread.
 class ViewEvents {
@@ -66,6 +79,23 @@ class ViewEvents {
   virtual void page_process_ended() = 0;
   // The page's process stopped, or started again, answering the engine.
   virtual void responsiveness_changed(bool responsive) = 0;
+
+  // The rest comes from views of remote pages only.
+  // The page opens a new window: answer with a view made for it by Engine::create_view with
+  // `ViewSetup::opener` set to this view (it loads its page by itself), or nothing to refuse.
+  virtual View* open_window() = 0;
+  // A view made for a new window has its page ready: its window may show now.
+  virtual void ready_to_show(const WindowFeatures& features) = 0;
+  // The page closed its window (window.close()), or agreed to go after View::try_close().
+  virtual void page_closed() = 0;
+  virtual void title_changed(const std::string& title) = 0;
+  // A key or button that the page left unhandled and that means one of our shortcuts.
+  virtual void shortcut(Shortcut shortcut) = 0;
+  // Matches of the text last looked for; nothing when the engine found some but cannot count.
+  virtual void found(std::optional<int> matches) = 0;
+  // The page asks the user before it goes (beforeunload); `leave(true)` lets it go. Called at
+  // most once per question; when the window goes first, the page stays.
+  virtual void confirm_leave(std::function<void(bool leave)> leave) = 0;
   virtual ~ViewEvents() = default;
 };
 
@@ -81,6 +111,12 @@ struct ViewSetup {
   bool own_pages = false;
   std::string window_label;
   std::function<bool(std::string_view url)> allowed;
+  // A remote view opened by the page of `opener` (window.open, a link to a new window): same
+  // session and web process, so that window.opener and postMessage work.
+  View* opener = nullptr;
+  // Where the page's dialogs, permission requests, notifications and downloads go; must outlive
+  // the view. Without it they are all dismissed or refused.
+  PageEvents* page_events = nullptr;
 };
 
 class View {
@@ -99,12 +135,25 @@ class View {
   virtual void show_error_page(const std::string& html, const std::string& failed_url) = 0;
   // How many main-frame loads have started since the view was made.
   virtual std::uint64_t loads_started() const = 0;
+  // False while the page's web process is stuck or gone.
   virtual bool responsive() const = 0;
   // Ends the page's process, for a page that no longer answers.
   virtual void end_page_process() = 0;
   virtual std::string url() const = 0;
   virtual void focus() = 0;
   virtual void edit(EditCommand command) = 0;
+  virtual void go_back() = 0;
+  virtual void go_forward() = 0;
+  // The page zoom, 1 for none; kept across the view's navigations.
+  virtual double zoom() const = 0;
+  virtual void set_zoom(double level) = 0;
+  // Looks for `text` in the page, case-insensitively and wrapping around; ViewEvents::found
+  // reports the matches of a first search.
+  virtual void find(const std::string& text, FindStep step) = 0;
+  virtual void end_find() = 0;
+  // Asks the page whether its window may close (its beforeunload handlers run, and may ask the
+  // user through confirm_leave); ViewEvents::page_closed is its yes, possibly before this returns.
+  virtual void try_close() = 0;
   virtual ~View() = default;
 };
 

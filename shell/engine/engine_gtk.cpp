@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "shell/engine/page_requests_gtk.h"
 #include "shell/engine/view_gtk.h"
 #include "shell/engine/webkit_gtk.h"
 
@@ -16,6 +17,8 @@ class GtkEngine final : public Engine {
     context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     register_app_scheme(context_, setup_.assets);
+    watch_downloads(context_);
+    keep_notification_permissions(context_, setup_.notification_origins);
   }
   ~GtkEngine() override {
     if (network_handler_ != 0) {

@@ -1,22 +1,11 @@
 // The engine on macOS: WKWebView. Built with ARC.
+#import <Network/Network.h>
 #import <WebKit/WebKit.h>
+
+#include <vector>
 
 #include "shell/engine/view_mac.h"
 #include "shell/page_origin.h"
-
-namespace kivo::shell::engine {
-
-namespace {
-
-NSString* ns_string(std::string_view text) {
-  return [[NSString alloc] initWithBytes:text.data()
-                                  length:text.size()
-                                encoding:NSUTF8StringEncoding];
-}
-
-}  // namespace
-
-}  // namespace kivo::shell::engine
 
 using kivo::shell::engine::AssetServer;
 
@@ -84,12 +73,43 @@ class MacEngine final : public Engine {
     scheme_ = make_app_scheme_handler(setup_.assets);
   }
 
+  ~MacEngine() override {
+    if (monitor_ != nullptr) nw_path_monitor_cancel(monitor_);
+  }
+
   std::unique_ptr<View> create_view(const ViewSetup& setup, ViewEvents& events) override {
+    if (setup.opener != nullptr) {
+      // A page's new window: WebKit requires the view to be made with the configuration it handed
+      // to the opener's UI delegate, which relates the two pages.
+      WKWebViewConfiguration* given = static_cast<MacView*>(setup.opener)->popup_configuration();
+      if (given == nil) return nullptr;
+      return std::make_unique<MacView>(given, setup, events, trusted_);
+    }
     WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
     configuration.processPool = pool_;
     configuration.websiteDataStore = store_;
     [configuration setURLSchemeHandler:scheme_ forURLScheme:ns_string(native::app_scheme)];
-    return std::make_unique<MacView>(configuration, setup, events);
+    return std::make_unique<MacView>(configuration, setup, events, trusted_);
+  }
+
+  void trust_certificate(const std::string& host, const std::string& pem) override {
+    auto der = der_of_pem(pem);
+    if (!der.empty()) (*trusted_)[host] = std::move(der);
+  }
+
+  void on_network_change(std::function<void()> changed) override {
+    listeners_->push_back(std::move(changed));
+    if (monitor_ != nullptr) return;
+    monitor_ = nw_path_monitor_create();
+    nw_path_monitor_set_queue(monitor_, dispatch_get_main_queue());
+    // The first update describes the network as it is; only later ones are changes.
+    auto first = std::make_shared<bool>(true);
+    auto listeners = listeners_;
+    nw_path_monitor_set_update_handler(monitor_, ^(nw_path_t) {
+      if (std::exchange(*first, false)) return;
+      for (const auto& listener : *listeners) listener();
+    });
+    nw_path_monitor_start(monitor_);
   }
 
  private:
@@ -97,6 +117,10 @@ class MacEngine final : public Engine {
   WKWebsiteDataStore* store_;
   WKProcessPool* pool_;
   id<WKURLSchemeHandler> scheme_;
+  std::shared_ptr<TrustedHosts> trusted_ = std::make_shared<TrustedHosts>();
+  std::shared_ptr<std::vector<std::function<void()>>> listeners_ =
+      std::make_shared<std::vector<std::function<void()>>>();
+  nw_path_monitor_t monitor_ = nullptr;
 };
 
 }  // namespace

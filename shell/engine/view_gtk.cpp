@@ -1,5 +1,7 @@
 #include "shell/engine/view_gtk.h"
 
+#include "shell/engine/page_requests_gtk.h"
+#include "shell/engine/remote_view_gtk.h"
 #include "shell/engine/webkit_gtk.h"
 
 namespace kivo::shell::engine {
@@ -65,8 +67,13 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
     connect(content, bridge_signal().c_str(), G_CALLBACK(on_bridge_message));
     add_bridge(content, setup.window_label);
   }
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content, nullptr));
+  // A view opened by a page shares its opener's context and web process.
+  auto* opener = static_cast<GtkView*>(setup.opener);
+  view_ = opener != nullptr
+              ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->webkit(),
+                                             "user-content-manager", content, nullptr))
+              : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                             "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_object_ref_sink(view_);
   const GdkRGBA background = rgba(setup.background);
@@ -77,18 +84,29 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
     lock_navigation(view_, setup.allowed);
   }
   connect(view_, "load-changed", G_CALLBACK(on_load_changed));
+  watch_page_requests(view_, setup);
   watch_reserved_keys();
   watch_failures();
+  if (!setup.own_pages) {
+    open_new_windows(*this);
+    route_links(*this);
+    connect_shortcuts(*this);
+    connect_find(*this);
+    ask_before_leaving(*this);
+  }
   if (!setup.first_url.empty()) load(setup.first_url);
 }
 
 GtkView::~GtkView() {
+  forget_page_requests(view_);
   for (const auto& [instance, id] : handlers_) g_signal_handler_disconnect(instance, id);
   g_object_unref(view_);
 }
 
-void GtkView::connect(gpointer instance, const char* signal, GCallback handler) {
-  handlers_.emplace_back(instance, g_signal_connect(instance, signal, handler, this));
+void GtkView::connect(gpointer instance, const char* signal, GCallback handler,
+                      GConnectFlags flags) {
+  handlers_.emplace_back(instance,
+                         g_signal_connect_data(instance, signal, handler, this, nullptr, flags));
 }
 
 void GtkView::load_changed(WebKitLoadEvent event) {

@@ -30,6 +30,13 @@ class GtkView final : public View {
   std::string url() const override;
   void focus() override;
   void edit(EditCommand command) override;
+  void go_back() override;
+  void go_forward() override;
+  double zoom() const override;
+  void set_zoom(double level) override;
+  void find(const std::string& text, FindStep step) override;
+  void end_find() override;
+  void try_close() override;
 
   WebKitWebView* webkit() const { return view_; }
   ViewEvents& events() const { return events_; }
@@ -39,15 +46,16 @@ class GtkView final : public View {
   // The load under way failed: its end is no page.
   void load_failed_now() { current_failed_ = true; }
 
- private:
   // Handlers are connected with `this` as data and disconnected before it goes.
-  void connect(gpointer instance, const char* signal, GCallback handler);
+  void connect(gpointer instance, const char* signal, GCallback handler,
+               GConnectFlags flags = GConnectFlags{});
   // Failed loads, untrusted certificates, our error pages' links and the page's process
   // (failures_gtk.cpp).
   void watch_failures();
   // Keys that belong to the application before the page (reserved_keys_gtk.cpp).
   void watch_reserved_keys();
 
+ private:
   ViewEvents& events_;
   WebKitWebView* view_ = nullptr;
   std::vector<std::pair<gpointer, gulong>> handlers_;

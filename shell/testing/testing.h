@@ -79,7 +79,7 @@ bool activate_standard_item(App& app, std::string_view label, MenuItem::Kind kin
 std::optional<unsigned long> x11_window(App& app, std::string_view label);
 
 // From now on, notes the message of every alert/confirm/prompt the window's page opens; the
-// engine still shows its own dialog.
+// shell still shows its own dialog.
 bool record_script_dialogs(App& app, std::string_view label);
 std::vector<std::string> script_dialogs(App& app, std::string_view label);
 

@@ -25,6 +25,23 @@ std::vector<std::string> window_labels(App& app);
 // Every top-level window on screen, the program's or not (a stray pop-up counts too).
 int shown_top_level_windows();
 
+// A top-level window on screen that is none of the program's windows: a dialog, the print
+// dialog, an open menu.
+struct ShownWindow {
+  std::string type;    // the toolkit's type name: "GtkPrintUnixDialog", "GtkWindow", ...
+  bool popup = false;  // menus, tooltips
+  std::string title;
+  // Every label's text (buttons' and check boxes' included) and text field's content, in order.
+  std::vector<std::string> texts;
+  // The labels of its check boxes that are ticked.
+  std::vector<std::string> ticked;
+  unsigned long x11_window = 0;
+};
+std::vector<ShownWindow> shown_windows(App& app);
+
+// What the window's notice bar says now; "" when it is not shown.
+std::string notice(App& app, std::string_view label);
+
 // Gives the window's webview another size inside its frame, as a smaller content area would;
 // for looking at a page at widths that a fixed-size window cannot take.
 bool resize_page(App& app, std::string_view label, Size size);

@@ -1,10 +1,15 @@
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
+
+#include "shell/engine/page_requests_gtk.h"
 #include "shell/testing/testing_extra.h"
 #include "shell/wx/frame.h"
+#include "shell/wx/notice_bar.h"
 #include "shell/wx/shell_app.h"
 
 namespace kivo::shell::testing {
@@ -22,15 +27,68 @@ extern "C" gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog,
   return TRUE;
 }
 
+void collect_texts(GtkWidget* widget, ShownWindow& shown) {
+  if (!gtk_widget_get_visible(widget)) return;
+  if (GTK_IS_LABEL(widget)) shown.texts.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+  if (GTK_IS_ENTRY(widget)) shown.texts.emplace_back(gtk_entry_get_text(GTK_ENTRY(widget)));
+  if (GTK_IS_CHECK_BUTTON(widget) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget))) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+    shown.ticked.emplace_back(GTK_IS_LABEL(label) ? gtk_label_get_text(GTK_LABEL(label)) : "");
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child != nullptr; child = child->next) {
+      collect_texts(GTK_WIDGET(child->data), shown);
+    }
+    g_list_free(children);
+  }
+}
+
 }  // namespace
+
+std::vector<ShownWindow> shown_windows(App& app) {
+  std::vector<GtkWidget*> frames;
+  for (const auto* frame : dynamic_cast<native::ShellApp&>(app).frames()) {
+    frames.push_back(frame->GetHandle());
+  }
+  std::vector<ShownWindow> shown;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    GtkWidget* widget = GTK_WIDGET(item->data);
+    if (!gtk_widget_get_mapped(widget) || std::ranges::find(frames, widget) != frames.end()) {
+      continue;
+    }
+    ShownWindow window{.type = G_OBJECT_TYPE_NAME(widget),
+                       .popup = gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_POPUP};
+    const char* title = gtk_window_get_title(GTK_WINDOW(widget));
+    window.title = title != nullptr ? title : "";
+    collect_texts(widget, window);
+    if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && GDK_IS_X11_WINDOW(gdk)) {
+      window.x11_window = gdk_x11_window_get_xid(gdk);
+    }
+    shown.push_back(std::move(window));
+  }
+  g_list_free(windows);
+  return shown;
+}
+
+std::string notice(App& app, std::string_view label) {
+  native::ShellFrame* frame = frame_of(app, label);
+  return frame != nullptr ? native::notice_text(*frame) : std::string();
+}
 
 std::optional<DialogLog> record_dialogs(App& app, std::string_view label) {
   native::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr || frame->view() == nullptr) return std::nullopt;
   auto log = std::make_shared<std::vector<std::string>>();
+  auto* view = WEBKIT_WEB_VIEW(frame->view()->native_handle());
+  // Takes the place of the shell's own dialogs.
+  g_signal_handlers_block_matched(
+      view, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+      g_signal_lookup("script-dialog", WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr,
+      engine::page_requests_data(view));
   g_signal_connect_data(
-      WEBKIT_WEB_VIEW(frame->view()->native_handle()), "script-dialog",
-      G_CALLBACK(on_script_dialog), new DialogLog(log),
+      view, "script-dialog", G_CALLBACK(on_script_dialog), new DialogLog(log),
       [](gpointer data, GClosure*) { delete static_cast<DialogLog*>(data); }, GConnectFlags{});
   return log;
 }

@@ -68,9 +68,18 @@ void on_snapshot_done(GObject* source, GAsyncResult* result, gpointer data) {
 using Dialogs = std::vector<std::string>;
 constexpr const char* dialogs_key = "kivo-testing-dialogs";
 
-gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
-  static_cast<Dialogs*>(data)->emplace_back(webkit_script_dialog_get_message(dialog));
-  return FALSE;  // the engine's own dialog still appears
+// Watches every view's script dialogs before any handler, without taking part: the shell still
+// shows its own dialog. Views without a list are not recorded.
+gboolean on_script_dialog_emitted(GSignalInvocationHint*, guint count, const GValue* values,
+                                  gpointer) {
+  if (count < 2) return TRUE;
+  auto* dialogs = static_cast<Dialogs*>(
+      g_object_get_data(G_OBJECT(g_value_get_object(&values[0])), dialogs_key));
+  auto* dialog = static_cast<WebKitScriptDialog*>(g_value_get_boxed(&values[1]));
+  if (dialogs != nullptr && dialog != nullptr) {
+    dialogs->emplace_back(webkit_script_dialog_get_message(dialog));
+  }
+  return TRUE;  // stays installed
 }
 
 }  // namespace
@@ -102,10 +111,13 @@ std::optional<WindowState> window_state(App& app, std::string_view label) {
 bool record_script_dialogs(App& app, std::string_view label) {
   WebKitWebView* view = view_of(app, label);
   if (view == nullptr) return false;
-  auto* dialogs = new Dialogs;
-  g_object_set_data_full(G_OBJECT(view), dialogs_key, dialogs,
+  // One hook for the process; the list on the view says which views it records.
+  static const gulong hook =
+      g_signal_add_emission_hook(g_signal_lookup("script-dialog", WEBKIT_TYPE_WEB_VIEW), 0,
+                                 on_script_dialog_emitted, nullptr, nullptr);
+  (void)hook;
+  g_object_set_data_full(G_OBJECT(view), dialogs_key, new Dialogs,
                          [](gpointer p) { delete static_cast<Dialogs*>(p); });
-  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), dialogs);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "shell/page_origin.h"
 #include "shell/wx/menu_bar.h"
+#include "shell/wx/page_requests.h"
 #include "shell/wx/page_recovery.h"
 #include "shell/wx/shell_app.h"
 
@@ -24,8 +25,9 @@ long frame_style(bool resizable) {
 
 }  // namespace
 
-ShellFrame::ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, std::uint64_t serial)
-    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(spec.title), wxDefaultPosition, wxDefaultSize,
+ShellFrame::ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, std::uint64_t serial,
+                       const wxSize& initial_size)
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(spec.title), wxDefaultPosition, initial_size,
               frame_style(spec.resizable)),
       app_(app),
       label_(spec.label),
@@ -35,20 +37,25 @@ ShellFrame::ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, st
   SetBackgroundColour(wxColour(background.red, background.green, background.blue));
   Bind(wxEVT_CLOSE_WINDOW, &ShellFrame::on_close, this);
   Bind(wxEVT_MENU, &ShellFrame::on_menu, this);
+  close_grace_.SetOwner(this);
+  Bind(wxEVT_TIMER, &ShellFrame::on_close_grace, this, close_grace_.GetId());
 }
 
 ShellFrame::~ShellFrame() = default;
 
-bool ShellFrame::create_view(const std::string& url) {
+bool ShellFrame::create_view(const std::string& url, engine::View* opener) {
   engine::ViewSetup setup{.first_url = url,
                           .background = own_pages_ ? ink : neutral,
                           .own_pages = own_pages_,
-                          .window_label = label_};
+                          .window_label = label_,
+                          .opener = opener};
   if (own_pages_) {
     setup.allowed = [dev_url = app_.context().dev_url](std::string_view target) {
       return navigation_allowed(target, dev_url);
     };
   }
+  page_requests_ = std::make_unique<PageRequests>(app_, *this);
+  setup.page_events = page_requests_.get();
   view_ = app_.engine().create_view(setup, *this);
   if (!view_) return false;
   if (!own_pages_) recovery_ = std::make_unique<PageRecovery>(app_, *this, *view_);
@@ -109,6 +116,7 @@ void ShellFrame::page_message(std::string message) { app_.page_message(label_, s
 void ShellFrame::navigated() {
   // A new document has none of the old one's event listeners.
   app_.listeners().forget_window(label_);
+  if (page_requests_) page_requests_->page_loaded();
 }
 
 void ShellFrame::loaded() {
@@ -139,7 +147,8 @@ void ShellFrame::network_changed() {
   if (recovery_) recovery_->network_changed();
 }
 
-void ShellFrame::on_close(wxCloseEvent&) {
+void ShellFrame::on_close(wxCloseEvent& event) {
+  if (!may_close_now(event)) return;
   // Gone for the program from now on, even before wx deletes it.
   app_.frame_closing(*this);
   Destroy();

@@ -13,6 +13,7 @@
 #include "shell/wx/frame.h"
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/operation_host.h"
+#include "shell/wx/page_services.h"
 
 namespace kivo::shell::native {
 
@@ -93,10 +94,13 @@ bool ShellApp::OnInit() {
 
   // The website data, and with it the network process, before the first window asks for a page.
   const auto env = current_user_environment();
+  const auto data_dir = found(app_data_dir(this_platform, env, context_.package.identifier));
+  page_services_ = std::make_unique<PageServices>(context_.package, data_dir);
   engine_ = engine::Engine::start(
       {.assets = [this](std::string_view path) { return serve_asset(context_.assets, path); },
-       .data_dir = found(app_data_dir(this_platform, env, context_.package.identifier)),
-       .cache_dir = found(app_cache_dir(this_platform, env, context_.package.identifier))});
+       .data_dir = data_dir,
+       .cache_dir = found(app_cache_dir(this_platform, env, context_.package.identifier)),
+       .notification_origins = [this] { return page_services_->notification_origins(); }});
   if (const auto data = app_data_dir(this_platform, env, context_.package.identifier)) {
     for (const auto& trusted : read_trusted_certificates(*data)) {
       engine_->trust_certificate(trusted.host, trusted.pem);
@@ -141,10 +145,7 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
     frame->Destroy();
     return std::unexpected("No se pudo crear la vista web de la ventana «" + spec.label + "»");
   }
-  if (menu_ && menu_placement(this_platform) == MenuPlacement::each_window) {
-    frame->install_menu_bar(build_menu_bar(*menu_, first_own_item_id), *menu_);
-  }
-  if (const wxIcon icon = icon_from(context_.window_icon); icon.IsOk()) frame->SetIcon(icon);
+  furnish(*frame);
 
   if (spec.min_inner.width > 0 || spec.min_inner.height > 0) {
     frame->SetMinClientSize(wxSize(spec.min_inner.width, spec.min_inner.height));
@@ -159,6 +160,13 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
   frame->Raise();
   frame->focus_page();
   return {};
+}
+
+void ShellApp::furnish(ShellFrame& frame) {
+  if (menu_ && menu_placement(this_platform) == MenuPlacement::each_window) {
+    frame.install_menu_bar(build_menu_bar(*menu_, first_own_item_id), *menu_);
+  }
+  if (const wxIcon icon = icon_from(context_.window_icon); icon.IsOk()) frame.SetIcon(icon);
 }
 
 std::expected<void, std::string> ShellApp::set_menu(const Menu& menu) {
@@ -265,6 +273,10 @@ void ShellApp::page_message(const std::string& label, std::uint64_t serial,
   if (frame == nullptr || frame->serial() != serial || frame->view() == nullptr) return;
   auto call = parse_page_call(message);
   if (!call) return;
+  if (call->shape_error) {
+    frame->eval_in_page(settle_script(call->id, Answer::reject(*call->shape_error)));
+    return;
+  }
   // The origin is the page's at arrival; the call itself waits its turn.
   const Origin origin = classify_page(frame->view()->url(), context_.dev_url);
   CallAfter([this, label, serial, origin, call = std::move(*call)] {

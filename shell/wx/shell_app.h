@@ -23,6 +23,7 @@ namespace kivo::shell::native {
 
 class ShellFrame;
 class WxOperationHost;
+class PageServices;
 
 class ShellApp final : public wxApp, public App {
  public:
@@ -50,6 +51,8 @@ class ShellApp final : public wxApp, public App {
   void frame_closing(ShellFrame& frame);
   void page_message(const std::string& label, std::uint64_t serial, std::string_view message);
   void menu_command(int id, ShellFrame& frame);
+  // A popup window for a page of `opener` (popups.cpp): its view, or nothing when there is none.
+  engine::View* open_popup(ShellFrame& opener);
 
   // Closes every window and ends the loop, as the menu's quit does.
   void quit();
@@ -57,6 +60,7 @@ class ShellApp final : public wxApp, public App {
   ShellFrame* find_frame(std::string_view label) const;
   std::vector<ShellFrame*> frames() const;
   EventListeners& listeners() { return listeners_; }
+  PageServices& page_services() { return *page_services_; }
   // The wx id of an own menu item of the installed menu.
   std::optional<int> own_item_wx_id(std::string_view id) const;
 
@@ -64,10 +68,13 @@ class ShellApp final : public wxApp, public App {
   void answer_call(const std::string& label, std::uint64_t serial, Origin origin,
                    const PageCall& call);
   void end_loop();
+  // The menu bar and the icon that every window has.
+  void furnish(ShellFrame& frame);
 
   Builder builder_;
   Context context_;
   std::function<void(App&)> after_setup_;
+  std::unique_ptr<PageServices> page_services_;
   std::unique_ptr<engine::Engine> engine_;
   std::optional<PageFonts> error_page_fonts_;
   HookQueue hooks_;

@@ -38,16 +38,19 @@ class FakeElement {
   addEventListener(type, listener) {
     this.#listeners.set(type, [...(this.#listeners.get(type) ?? []), listener]);
   }
-  // Like a user's action: returns the event so that tests can see preventDefault().
+  // Like a user's action: returns the event so that tests can see preventDefault(). The event
+  // bubbles up to the document.
   dispatch(type) {
     const event = {
       type,
+      target: this,
       defaultPrevented: false,
       preventDefault() {
         this.defaultPrevented = true;
       },
     };
     for (const listener of this.#listeners.get(type) ?? []) listener(event);
+    for (const listener of this.doc.listeners.get(type) ?? []) listener(event);
     return event;
   }
 
@@ -73,7 +76,10 @@ function parse(id) {
 }
 
 export function fakeDocument() {
-  const doc = { activeElement: null, elements: {} };
+  const doc = { activeElement: null, elements: {}, listeners: new Map() };
+  doc.addEventListener = (type, listener) => {
+    doc.listeners.set(type, [...(doc.listeners.get(type) ?? []), listener]);
+  };
   for (const id of ['form', 'url', 'conectar', 'navegador', 'error', 'titulo', 'subtitulo']) {
     const { name, markup, hidden } = parse(id);
     const element = new FakeElement(doc, id, name, name === 'form' ? '' : markup);

@@ -1,6 +1,7 @@
 // The connection page's behaviour against a fake document and a fake shell.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 
 import { startPage } from '../../web/src/page.js';
 import { EMPTY_MESSAGE, INVALID_MESSAGE } from '../../web/src/address.js';
@@ -230,5 +231,22 @@ describe('browser button', () => {
     el.navegador.dispatch('click');
     assert.deepEqual(shell.last('open_external').args, { url: 'https://servidor.example' });
     assert.equal(el.conectar.disabled, true);
+  });
+});
+
+describe('document', () => {
+  test('right-click opens a menu only in the address field', limit, async () => {
+    for (const label of ['onboarding', 'settings']) {
+      const { el } = await open(label);
+      for (const id of ['form', 'titulo', 'subtitulo', 'error', 'conectar', 'navegador']) {
+        assert.equal(el[id].dispatch('contextmenu').defaultPrevented, true, `${label}: ${id}`);
+      }
+      assert.equal(el.url.dispatch('contextmenu').defaultPrevented, false, `${label}: url`);
+    }
+  });
+
+  test('the error paragraph is announced when it changes', () => {
+    const page = readFileSync(new URL('../../web/index.html', import.meta.url), 'utf8');
+    assert.match(page, /<p id="error"[^>]*\srole="alert"[^>]*>/);
   });
 });

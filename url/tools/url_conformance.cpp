@@ -1,6 +1,7 @@
 // Runs the parser over a table of cases and prints every case that fails, then one summary line.
 // Each entry's keys tell its format:
-//   {"input", "base", "href"... | "failure"}  URL parser cases (web-platform-tests urltestdata)
+//   {"input", "base", "href"... | "failure"}  URL parser cases (web-platform-tests urltestdata,
+//                                            and our own url_cases.json)
 //   {"input", "output": "host" | null}       domain to ASCII through "https://<input>/x"
 //   {"input", "output": {"utf-8": ...}}      query and fragment percent-encoding
 //   {"input", "output", "error"}             normalize_url (our own address cases)
@@ -65,7 +66,9 @@ void run_url_case(const Json& entry, Tally& tally) {
   if (!entry["base"].is_null()) {
     auto parsed_base = kivo::url::parse(entry["base"].get<std::string>());
     if (!parsed_base) {
-      check.fail("base does not parse: " + parsed_base.error());
+      // The URL constructor throws on an invalid base before it looks at the input: an entry
+      // that expects a failure passes, any other fails.
+      if (!entry.value("failure", false)) check.fail("base does not parse: " + parsed_base.error());
       check.report(describe_case(entry), tally);
       return;
     }

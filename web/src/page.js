@@ -47,6 +47,12 @@ export function startPage(doc, shell) {
     browser.textContent = 'Abrir la URL en el navegador';
   }
 
+  // Back, Forward, Stop and Reload mean nothing on this page: right-click opens no menu, except
+  // in the address field, where the engine offers its editing items.
+  doc.addEventListener('contextmenu', (event) => {
+    if (event.target !== input) event.preventDefault();
+  });
+
   const showError = (message) => {
     error.textContent = message;
     error.hidden = false;

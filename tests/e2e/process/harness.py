@@ -234,6 +234,11 @@ def dark(r, g, b):
     return r < 70 and g < 70 and b < 70
 
 
+def focus_ring(r, g, b):
+    """The accent at about 13 % over the white card: the ring around a focused address field."""
+    return r >= 250 and 226 <= g <= 244 and 220 <= b <= 238
+
+
 _ClientMessageData = ctypes.c_long * 5
 
 
@@ -504,6 +509,10 @@ class Home:
         }
         if display is not None:
             env["DISPLAY"] = display
+        # A binary built with the sanitizers is run with the options the test run was given.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
         return env
 
     def remove(self):

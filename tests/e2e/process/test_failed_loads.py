@@ -4,6 +4,7 @@ the user trusts once."""
 
 import os
 import tempfile
+import time
 import unittest
 
 from harness import (AppTestCase, Installation, free_port, near, self_signed_certificate,
@@ -55,6 +56,29 @@ class FailedLoads(AppTestCase):
         back.wait_request("/app", timeout=1.5)
         wait_for(lambda: self.x.image(wid).fraction(PAGE_GREEN) > 0.5, 30,
                  "the installation's page")
+
+    def test_a_page_that_stops_answering_can_be_loaded_again(self):
+        self.server.routes["/bucle"] = (200, [("Content-Type", "text/html; charset=utf-8")],
+                                        "<!doctype html><title>bucle</title><p>ocupada</p>"
+                                        "<script>setTimeout(() => { for (;;) {} }, 300);"
+                                        "</script>")
+        self.home.seed_settings(settings_json(self.server.url + "/bucle"))
+        self.start()
+        wid = self.main_window()
+        self.server.wait_request("/bucle")
+        time.sleep(1.5)  # the page has begun its endless loop
+        # The engine notices a stuck page once it has something to give it: a click, a key.
+        self.x.focus(wid)
+        self.x.run("xdotool", "mousemove", "--window", str(wid), "300", "300", "click", "1")
+        self.x.key("a")
+        prompt = self.x.wait_window("La página no responde", timeout=20)
+        self.x.screenshot(prompt, "page-not-answering")
+        # "Esperar" is the default; the user picks "Volver a cargar".
+        self.x.focus(prompt)
+        self.x.key("Tab")
+        self.x.key("Return")
+        self.server.wait_request("/bucle", after=1, timeout=20)
+        wait_for(lambda: not self.x.windows("La página no responde"), 20, "the prompt to go")
 
     def test_a_certificate_trusted_once_is_trusted_after_a_restart_until_it_changes(self):
         certs = tempfile.mkdtemp(prefix="kivo-certs-")

@@ -4,18 +4,13 @@ whole first run typed on the keyboard."""
 import os
 import unittest
 
-from harness import AppTestCase, Listener, dark, near, settings_json, wait_for
+from harness import AppTestCase, Listener, dark, focus_ring, near, settings_json, wait_for
 
 ONBOARDING_INNER = (540, 700)
 CARD = near("#fffdf9", 4)
 ACCENT = near("#ff6b3d", 10)
 # A release build must never reach for the development server's port.
 DEV_SERVER_PORT = 1420
-
-
-def focus_ring(r, g, b):
-    """The accent at about 13 % over the white card: the ring around a focused address field."""
-    return r >= 250 and 226 <= g <= 244 and 220 <= b <= 238
 
 
 class FirstStart(AppTestCase):

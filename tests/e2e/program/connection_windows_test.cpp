@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/identity.h"
+#include "config/version.h"
 #include "fixture.h"
 #include "program_fixture.h"
 #include "shell/testing/testing.h"
@@ -104,8 +106,11 @@ TEST_F(ProgramTest, FirstStartShowsTheOnboardingPageInItsOwnFonts) {
               "dominio.");
     EXPECT_EQ(page["submit"], "Conectar ↗");
     EXPECT_EQ(page["browser"], "Abrir en el navegador");
-    EXPECT_EQ(page["footer"], "KIVO Desktop V4.3.0 · 2026");
-    EXPECT_EQ(page["version"], "V4.3.0");
+    // The page shows the version that the application reports (its About box too).
+    const std::string version = config::package_info().version;
+    EXPECT_EQ(version, config::application_version);
+    EXPECT_EQ(page["footer"], "KIVO Desktop V" + version + " · 2026");
+    EXPECT_EQ(page["version"], "V" + version);
     EXPECT_EQ(page["errorHidden"], true);
     EXPECT_EQ(page["errorText"], "");
     EXPECT_EQ(page["placeholder"], example_address);

@@ -22,10 +22,7 @@ TEST_F(ProgramTest, FirstRunStoresTheAddressAndMovesToTheMainWindow) {
     ASSERT_TRUE(connection_page_ready(app, "onboarding"));
     type_address(app, "onboarding", installation.url("/app/"));
     // The click runs the page's handler to its end before the native side sees the call.
-    EXPECT_EQ(js(app, "onboarding",
-                 "const button = document.getElementById('conectar'); button.click();"
-                 "return [button.textContent, button.disabled];"),
-              R"(["Conectando…",true])");
+    EXPECT_EQ(submit_and_read_button(app, "onboarding"), R"(["Conectando…",true])");
 
     ASSERT_TRUE(wait_for_switch(app, installation.url("/app")));
     EXPECT_GE(installation.count("/app"), 1u);
@@ -163,10 +160,7 @@ TEST_F(ProgramTest, SettingsWindowAfterTheFirstRunOffersTheStoredAddressSelected
               nlohmann::json::array({"Guardar servidor <span>↗</span>", invalid_message}).dump());
     // Saving shows the settings busy text until the window goes.
     type_address(app, "settings", installation.url("/otra"));
-    EXPECT_EQ(js(app, "settings",
-                 "const button = document.getElementById('conectar'); button.click();"
-                 "return [button.textContent, button.disabled];"),
-              R"(["Guardando…",true])");
+    EXPECT_EQ(submit_and_read_button(app, "settings"), R"(["Guardando…",true])");
     ASSERT_TRUE(shell::testing::wait_for_page(app, "main", installation.url("/otra"), 20s));
     EXPECT_TRUE(wait_until([&] { return app.window("settings") == nullptr; }, 10s));
   });

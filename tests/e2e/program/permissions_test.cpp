@@ -29,7 +29,7 @@ constexpr std::string_view attack_calls = R"(
     handlers: typeof window.webkit?.messageHandlers,
   };
   const names = ['kivo', 'ipc', 'external', 'wx', 'wxWebView', 'wxwebview', 'invoke', 'bridge',
-                 'native', 'tauri', '__KIVO__', 'kivo_bridge'];
+                 'native', '__KIVO__', 'kivo_bridge'];
   for (const name of names) {
     for (const call of calls) {
       try { window.webkit.messageHandlers[name].postMessage(JSON.stringify(call)); seen[name] = 'posted'; } catch (e) {}

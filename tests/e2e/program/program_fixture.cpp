@@ -189,6 +189,15 @@ void click(shell::App& app, std::string_view label, std::string_view element_id)
   js(app, label, "document.getElementById(" + literal(element_id) + ").click(); return true;");
 }
 
+std::string submit_and_read_button(shell::App& app, std::string_view label) {
+  return js(app, label,
+            "const handler = window.webkit.messageHandlers.kivo;"
+            "const post = handler.postMessage.bind(handler);"
+            "handler.postMessage = (message) => setTimeout(() => post(message), 300);"
+            "const button = document.getElementById('conectar'); button.click();"
+            "return [button.textContent, button.disabled];");
+}
+
 ErrorState error_state(shell::App& app, std::string_view label) {
   const auto result = js(app, label,
                          "const e = document.getElementById('error');"

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/version.h"
 #include "http_server.h"
 #include "private_display.h"
 #include "shell/shell.h"
@@ -26,7 +27,8 @@ inline constexpr std::string_view example_address = "https://kivo.miempresa.exam
 inline constexpr std::string_view invalid_message =
     "La URL no es válida. Ejemplo: https://kivo.miempresa.example";
 inline constexpr std::string_view empty_message = "Escribe la URL de tu KIVO.";
-inline constexpr std::string_view about_message = "KIVO Desktop 4.3.0\n© 2026 Marelo Works";
+inline const std::string about_message =
+    "KIVO Desktop " + std::string(config::application_version) + "\n© 2026 Marelo Works";
 
 // A KIVO installation as the main window meets it: every path answers with a small page that
 // names its path. Paths starting with "/csp" also send `Content-Security-Policy: script-src
@@ -82,6 +84,10 @@ bool connection_page_ready(shell::App& app, std::string_view label);
 // Focuses the address field, replaces its text and tells the page, as typing would.
 void type_address(shell::App& app, std::string_view label, std::string_view text);
 void click(shell::App& app, std::string_view label, std::string_view element_id);
+// Clicks the submit button and reads its text and state right after, as JSON. The page's call
+// reaches the native side a moment later, so that the answer is back before a successful save
+// closes the window.
+std::string submit_and_read_button(shell::App& app, std::string_view label);
 
 // What the error paragraph shows now.
 struct ErrorState {

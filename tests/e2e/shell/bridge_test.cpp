@@ -195,6 +195,30 @@ TEST(Bridge, MalformedMessagesAndForeignFramesAreDropped) {
   EXPECT_EQ(program.calls, std::vector<std::string>{"echo"});
 }
 
+// A call of the wrong shape that carries an id settles the page's promise with a plain string
+// and never reaches the program.
+TEST(Bridge, CallsOfTheWrongShapeAreRejected) {
+  auto site = standard_site();
+  RecordingProgram program;
+  std::string outcomes;
+  const auto status = run_app(program.builder(), test_context(site.table()), [&](shell::App& app) {
+    ASSERT_TRUE(app.create_window(packaged_window("onboarding")));
+    ASSERT_TRUE(wait_js(app, "onboarding", "return window.appLoaded === true"));
+    outcomes = js(app, "onboarding", R"(
+      const settled = await Promise.allSettled(
+          [invoke('echo', null), invoke('echo', 'text'), invoke('echo', [1]), invoke('', {})]);
+      return settled.map(s => s.status + ': ' + (s.status === 'rejected' ? s.reason : s.value));)");
+  });
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(outcomes,
+            shell::Json({"rejected: Llamada no válida: los argumentos de echo no son un objeto",
+                         "rejected: Llamada no válida: los argumentos de echo no son un objeto",
+                         "rejected: Llamada no válida: los argumentos de echo no son un objeto",
+                         "rejected: Llamada no válida: falta el nombre del comando"})
+                .dump());
+  EXPECT_TRUE(program.calls.empty());
+}
+
 TEST(Bridge, ACallArrivingWhileAnotherRunsWaitsForIt) {
   auto site = standard_site();
   RecordingProgram program;

@@ -62,14 +62,14 @@ HttpResponse html(std::string body, std::vector<std::pair<std::string, std::stri
   return response;
 }
 
-HttpServer::HttpServer(std::function<HttpResponse(const HttpRequest&)> handler)
-    : handler_(std::move(handler)) {
+HttpServer::HttpServer(std::function<HttpResponse(const HttpRequest&)> handler, std::string host)
+    : handler_(std::move(handler)), host_(std::move(host)) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int yes = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  inet_pton(AF_INET, host_.c_str(), &address.sin_addr);
   address.sin_port = 0;
   socklen_t length = sizeof address;
   if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -90,7 +90,7 @@ HttpServer::~HttpServer() {
   close(listener_);
 }
 
-std::string HttpServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string HttpServer::origin() const { return "http://" + host_ + ":" + std::to_string(port_); }
 
 std::vector<HttpRequest> HttpServer::requests() const {
   std::lock_guard lock(mutex_);
@@ -139,7 +139,8 @@ void HttpServer::serve(int client) {
     const HttpResponse response = handler_(request);
     std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
                       reason(response.status) + "\r\nContent-Type: " + response.content_type +
-                      "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                      "\r\nContent-Length: " +
+                      std::to_string(response.content_length.value_or(response.body.size())) +
                       "\r\nCache-Control: no-store\r\nConnection: close\r\n";
     for (const auto& [name, value] : response.headers)
       out.append(name).append(": ").append(value).append("\r\n");

@@ -1,11 +1,12 @@
-// A small HTTP/1.1 server on 127.0.0.1 for the tests' remote pages: one thread per connection,
-// every response closes its connection. Records every request it sees.
+// A small HTTP/1.1 server on a loopback address for the tests' remote pages: one thread per
+// connection, every response closes its connection. Records every request it sees.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,17 +25,21 @@ struct HttpResponse {
   std::string content_type = "text/html; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Announced instead of the body's size: a larger one makes an answer cut off by the server.
+  std::optional<std::size_t> content_length;
 };
 
 class HttpServer {
  public:
-  explicit HttpServer(std::function<HttpResponse(const HttpRequest&)> handler);
+  // `host`: another loopback address (127.0.0.2, ...) makes another site than 127.0.0.1.
+  explicit HttpServer(std::function<HttpResponse(const HttpRequest&)> handler,
+                      std::string host = "127.0.0.1");
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   int port() const { return port_; }
-  std::string origin() const;  // "http://127.0.0.1:<port>"
+  std::string origin() const;  // "http://<host>:<port>"
   std::vector<HttpRequest> requests() const;
   // Requests whose path is `path` (the query included, when the request had one).
   std::size_t count(const std::string& path) const;
@@ -44,6 +49,7 @@ class HttpServer {
   void serve(int client);
 
   std::function<HttpResponse(const HttpRequest&)> handler_;
+  std::string host_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -84,8 +84,9 @@ TEST(Navigation, TheMainWindowGoesWhereItsPageLeads) {
   const auto status = run_app({}, test_context(site.table()), [&](shell::App& app) {
     ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/a")));
     ASSERT_TRUE(shell::testing::wait_for_page(app, "main", server.origin() + "/a"));
-    // A page asking for a new window gets none, and the application goes on.
-    opened = js(app, "main", "return window.open('/popup') === null");
+    // A page asking for a new window gets a popup of its own, and stays where it is.
+    opened = js(app, "main", "return window.open('/popup') !== null");
+    shell::testing::wait_until([&] { return server.count("/popup") == 1; }, 10s);
     js(app, "main", R"(
       const frame = document.createElement('iframe');
       frame.src = '/frame';
@@ -100,7 +101,7 @@ TEST(Navigation, TheMainWindowGoesWhereItsPageLeads) {
   EXPECT_EQ(url_after, server.origin() + "/b");
   EXPECT_EQ(server.count("/frame"), 1u);
   EXPECT_EQ(opened, "true");
-  EXPECT_EQ(server.count("/popup"), 0u);
+  EXPECT_EQ(server.count("/popup"), 1u);
 }
 
 TEST(Navigation, InADevelopmentBuildTheDevServerIsOwnAndARedirectAwayIsRefused) {

@@ -20,7 +20,7 @@ constexpr const char* child_url = "KIVO_E2E_SESSION_URL";
 // One run of the application in a process of its own, on the parent's display and directories.
 int run_child(const std::string& url) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  std::string filter = "--gtest_filter=Sessions.ChildRun";
+  std::string filter = "--gtest_filter=SessionChild.Run";
   std::vector<std::string> env_storage;
   for (char** e = environ; *e != nullptr; ++e) env_storage.emplace_back(*e);
   env_storage.push_back(std::string(child_url) + "=" + url);
@@ -39,18 +39,28 @@ int run_child(const std::string& url) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Not a test of its own: the parent runs it in a child process.
-TEST(Sessions, ChildRun) {
-  const char* url = std::getenv(child_url);
-  if (url == nullptr) GTEST_SKIP() << "run by Sessions.CookiesSetInOneRunAreSentInTheNext";
-  auto site = standard_site();
-  const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
-    ASSERT_TRUE(app.create_window(external_window("main", url)));
-    ASSERT_TRUE(shell::testing::wait_for_page(app, "main", url));
-    ASSERT_TRUE(wait_js(app, "main", "return document.readyState === 'complete'"));
-  });
-  ASSERT_TRUE(status) << status.error();
-}
+// Not a test of its own: the parent runs it in a child process, which alone registers it, so
+// that it is never listed among the tests.
+class SessionChild : public ::testing::Test {
+  void TestBody() override {
+    const std::string url = std::getenv(child_url);
+    auto site = standard_site();
+    const auto status =
+        shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
+          ASSERT_TRUE(app.create_window(external_window("main", url)));
+          ASSERT_TRUE(shell::testing::wait_for_page(app, "main", url));
+          ASSERT_TRUE(wait_js(app, "main", "return document.readyState === 'complete'"));
+        });
+    ASSERT_TRUE(status) << status.error();
+  }
+};
+
+[[maybe_unused]] const bool child_registered = [] {
+  if (std::getenv(child_url) == nullptr) return false;
+  ::testing::RegisterTest("SessionChild", "Run", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> ::testing::Test* { return new SessionChild; });
+  return true;
+}();
 
 TEST(Sessions, CookiesSetInOneRunAreSentInTheNext) {
   HttpServer server([](const HttpRequest& request) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/identity.h"
 #include "config/pack/digest.h"
 #include "config/packaged_assets.h"
 #include "shell/assets.h"
@@ -99,6 +100,21 @@ TEST(PackagedAssets, TheDocumentNamesPackagedFiles) {
     EXPECT_EQ(asset->key, path) << "the document names a file that is not packaged";
   }
   EXPECT_EQ(references, 3);  // script, style sheet, logo
+}
+
+// The packaged page and the application's identity show the version of project(), the one place
+// where it is written.
+TEST(PackagedAssets, TheDocumentShowsTheApplicationsVersion) {
+  const std::string version = config::package_info().version;
+  EXPECT_EQ(version, KIVO_PROJECT_VERSION);
+  auto index = shell::serve_asset(config::packaged_assets(), "index.html");
+  ASSERT_TRUE(index.has_value());
+  EXPECT_NE(index->body.find("<span class=\"brand-version\">V" + version + "</span>"),
+            std::string::npos);
+  EXPECT_NE(
+      index->body.find("<footer class=\"foot\">KIVO Desktop V" + version + " · 2026</footer>"),
+      std::string::npos);
+  EXPECT_EQ(index->body.find("%KIVO_VERSION%"), std::string::npos);
 }
 
 TEST(PackagedAssets, UnknownPathsServeTheConnectionPage) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
+#include "config/version.h"
 #include "recording_app.h"
 #include "recording_opener.h"
 #include "windows/application_menu.h"
@@ -81,7 +82,8 @@ TEST(MenuActions, ReloadActsOnTheMainWindowOnly) {
 }
 
 TEST(MenuActions, AboutChoosesMainThenOnboardingNeverSettings) {
-  const std::string script = "alert(\"KIVO Desktop 4.3.0\\n\xC2\xA9 2026 Marelo Works\");";
+  const std::string script = "alert(\"KIVO Desktop " + std::string(config::application_version) +
+                             "\\n\xC2\xA9 2026 Marelo Works\");";
   struct Case {
     std::vector<std::string> open;
     std::string shown_in;  // empty: nowhere

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/identity.h"
 #include "shell/shell.h"
 
 namespace kivo::testing {
@@ -59,9 +60,7 @@ class RecordingApp final : public shell::App {
 
  private:
   std::filesystem::path config_dir_;
-  shell::PackageInfo package_{
-      "KIVO",        "4.3.0", "com.mareloworks.kivo", "kivo-desktop", "KIVO desktop client",
-      "Marelo Works"};
+  shell::PackageInfo package_ = config::package_info();  // what the real shell reports
   std::map<std::string, std::unique_ptr<RecordingWindow>, std::less<>> windows_;
 };
 

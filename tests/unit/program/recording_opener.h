@@ -1,5 +1,5 @@
 // A stand-in for the system's opener, placed first on PATH: it appends "<argc>:<first argument>"
-// to a log, one line per start.
+// to a log, one line per start, written with one write so that concurrent openers never mix.
 #pragma once
 
 #include <stdlib.h>
@@ -19,9 +19,7 @@ class RecordingOpener {
  public:
   RecordingOpener() : old_path_(getenv("PATH") ? getenv("PATH") : "") {
     const auto script = dir_.path() / windows::system_opener;
-    write_file(script,
-               "#!/bin/sh\n{ printf '%s:' \"$#\"; printf '%s' \"$1\"; printf '\\n'; } >> '" +
-                   log().string() + "'\n");
+    write_file(script, "#!/bin/sh\nprintf '%s:%s\\n' \"$#\" \"$1\" >> '" + log().string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     setenv("PATH", (dir_.path().string() + ":" + old_path_).c_str(), 1);
   }

@@ -1,6 +1,9 @@
 #include "app/settings.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -23,6 +26,7 @@ struct ReadCase {
 };
 
 TEST(Settings, ReadsOnlyAStrictSettingsObject) {
+  using namespace std::string_literals;
   const std::vector<ReadCase> cases = {
       {"written form", "{\n  \"server_url\": \"https://servidor.example\"\n}",
        "https://servidor.example"},
@@ -56,6 +60,33 @@ TEST(Settings, ReadsOnlyAStrictSettingsObject) {
       {"not utf-8 outside strings", "{\"server_url\": \"a\"}\xC0", std::nullopt},
       {"comment", "{\"server_url\": \"a\"} // c", std::nullopt},
       {"trailing comma", R"({"server_url": "a",})", std::nullopt},
+      {"NUL after the object", "{\"server_url\": \"a\"}\0garbage"s, std::nullopt},
+      {"trailing NULs", "{\"server_url\": \"a\"}\0\0"s, std::nullopt},
+      {"escaped NUL is text", R"({"server_url": "a\u0000b"})", "a\0b"s},
+      {"huge number elsewhere", R"({"n": 1e400, "m": [-1.5E-999], "server_url": "x"})", "x"},
+      {"huge number as the address", R"({"server_url": 1e400})", std::nullopt},
+      {"empty containers elsewhere", R"({"a": [], "b": {}, "c": [{}, []], "server_url": "x"})",
+       "x"},
+      {"literals elsewhere", R"({"a": true, "b": false, "c": null, "server_url": "x"})", "x"},
+      {"escaped key", R"({"server\u005furl": "x"})", "x"},
+      {"deep nesting elsewhere",
+       "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') +
+           ", \"server_url\": \"x\"}",
+       "x"},
+      {"empty object", "{}", std::nullopt},
+      {"unclosed object", R"({"server_url": "x")", std::nullopt},
+      {"unclosed array elsewhere", R"({"a": [1, "server_url": "x"})", std::nullopt},
+      {"missing colon", R"({"a" 1, "server_url": "x"})", std::nullopt},
+      {"missing comma", R"({"a": 1 "server_url": "x"})", std::nullopt},
+      {"bare word elsewhere", R"({"a": tru, "server_url": "x"})", std::nullopt},
+      {"leading zero elsewhere", R"({"a": 01, "server_url": "x"})", std::nullopt},
+      {"bare point elsewhere", R"({"a": 1., "server_url": "x"})", std::nullopt},
+      {"plus sign elsewhere", R"({"a": +1, "server_url": "x"})", std::nullopt},
+      {"empty exponent elsewhere", R"({"a": 1e, "server_url": "x"})", std::nullopt},
+      {"bad escape elsewhere", R"({"a": "\x", "server_url": "x"})", std::nullopt},
+      {"lone surrogate elsewhere", R"({"a": "\ud800", "server_url": "x"})", std::nullopt},
+      {"raw tab elsewhere", "{\"a\": \"\t\", \"server_url\": \"x\"}", std::nullopt},
+      {"single quotes", "{'server_url': 'x'}", std::nullopt},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -145,6 +176,135 @@ TEST(Settings, ReportsFaultsOfTheFileSystem) {
     ASSERT_FALSE(stored);
     EXPECT_EQ(stored.error(), "No se pudo resolver la carpeta de configuración: unknown path");
   }
+}
+
+// Anything but a regular file holds no address, and reading it never waits: a named pipe
+// without a writer would block an ordinary open forever.
+TEST(Settings, NonRegularFilesHoldNoAddress) {
+  TempDir dir;
+  RecordingApp app(dir.path());
+  const auto file = dir.path() / "settings.json";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(read_server(app), std::nullopt);
+
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("pipe", file);
+  EXPECT_EQ(read_server(app), std::nullopt);
+
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink("/dev/zero", file);
+  EXPECT_EQ(read_server(app), std::nullopt);
+
+  // A link to a regular file is read through.
+  std::filesystem::remove(file);
+  write_file(dir.path() / "real.json", R"({"server_url": "https://a.example"})");
+  std::filesystem::create_symlink("real.json", file);
+  EXPECT_EQ(read_server(app), "https://a.example");
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Settings kept in a linked dotfiles folder stay linked: the save replaces the link's final
+// target, in the target's directory, and the link is left as it was.
+TEST(Settings, SaveFollowsLinksAndKeepsPermissionBits) {
+  const std::string written = serialize_settings("https://nuevo.example");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name -> target, in cfg
+    std::optional<mode_t> existing_mode;                     // of dotfiles/kivo.json
+  };
+  const std::vector<Case> cases = {
+      {"plain file, 0600 kept", {}, 0600},
+      {"plain file, 0640 kept", {}, 0640},
+      {"relative link", {{"settings.json", "../dotfiles/kivo.json"}}, 0600},
+      {"absolute link", {{"settings.json", "@/dotfiles/kivo.json"}}, 0644},
+      {"chain of links", {{"settings.json", "middle"}, {"middle", "../dotfiles/kivo.json"}}, 0600},
+      {"dangling link", {{"settings.json", "../dotfiles/kivo.json"}}, std::nullopt},
+  };
+  const mode_t old_umask = ::umask(022);
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto cfg = dir.path() / "cfg";
+    const auto dotfiles = dir.path() / "dotfiles";
+    std::filesystem::create_directories(cfg);
+    std::filesystem::create_directories(dotfiles);
+    const auto target = c.links.empty() ? cfg / "settings.json" : dotfiles / "kivo.json";
+    if (c.existing_mode) {
+      write_file(target, R"({"server_url": "https://antes.example"})");
+      std::filesystem::permissions(target, static_cast<std::filesystem::perms>(*c.existing_mode));
+    }
+    for (const auto& [name, to] : c.links) {
+      std::filesystem::create_symlink(
+          to.starts_with("@") ? (dir.path().string() + to.substr(1)) : to, cfg / name);
+    }
+    RecordingApp app(cfg);
+    ASSERT_TRUE(store_server(app, "https://nuevo.example")) << c.name;
+    EXPECT_EQ(read_file(target), written) << c.name;
+    EXPECT_EQ(mode_of(target), c.existing_mode.value_or(0644)) << c.name;
+    for (const auto& [name, to] : c.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(cfg / name)) << c.name << ": " << name;
+    }
+    EXPECT_EQ(read_server(app), "https://nuevo.example") << c.name;
+    // No temporary file is left on either side of the link.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cfg), {}),
+              std::max<std::ptrdiff_t>(1, std::ssize(c.links)))
+        << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dotfiles), {}),
+              c.links.empty() ? 0 : 1)
+        << c.name;
+  }
+  ::umask(old_umask);
+}
+
+// A link that leads to something other than a regular file is not followed: the save replaces
+// the link itself rather than a directory or device elsewhere.
+TEST(Settings, SaveDoesNotFollowLinksToOtherKindsOfFile) {
+  TempDir dir;
+  RecordingApp app(dir.path() / "cfg");
+  std::filesystem::create_directories(dir.path() / "cfg");
+  std::filesystem::create_directories(dir.path() / "elsewhere");
+  const auto file = dir.path() / "cfg" / "settings.json";
+  std::filesystem::create_symlink(dir.path() / "elsewhere", file);
+  ASSERT_TRUE(store_server(app, "https://a.example"));
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(read_file(file), serialize_settings("https://a.example"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "elsewhere"));
+}
+
+// A process of the program killed while writing leaves its temporary file behind; the next save
+// removes such files once their process is gone, and only theirs.
+TEST(Settings, SaveRemovesTemporaryFilesOfEndedProcesses) {
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+
+  TempDir dir;
+  RecordingApp app(dir.path());
+  const std::string dead = ".settings.json." + std::to_string(ended) + ".0.tmp";
+  const std::string dead_later = ".settings.json." + std::to_string(ended) + ".12.tmp";
+  const std::vector<std::string> kept = {
+      ".settings.json." + std::to_string(::getpid()) + ".0.tmp",  // a running process's
+      ".settings.json.1.0.tmp",                                   // likewise (init)
+      ".settings.json.x.0.tmp",
+      ".settings.json." + std::to_string(ended) + ".tmp",
+      ".otro.json." + std::to_string(ended) + ".0.tmp",
+      "settings.json." + std::to_string(ended) + ".0.tmp",
+  };
+  for (const auto& name : kept) write_file(dir.path() / name, "x");
+  write_file(dir.path() / dead, "{\"server_u");
+  write_file(dir.path() / dead_later, "");
+
+  ASSERT_TRUE(store_server(app, "https://a.example"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / dead));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / dead_later));
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
+  EXPECT_EQ(read_server(app), "https://a.example");
 }
 
 TEST(Settings, AFailedWriteKeepsThePreviousAddress) {

@@ -20,7 +20,8 @@ TEST(ParsePageCall, MissingArgumentsReadAsEmptyObjectAndIdsEchoAsSent) {
   EXPECT_EQ(script_json(call->id), "1.5");
 }
 
-TEST(ParsePageCall, DropsMalformedMessages) {
+// Only a message without a usable id cannot be answered.
+TEST(ParsePageCall, DropsMessagesWithoutAUsableId) {
   for (const char* message : {
            "",
            "not json",
@@ -29,16 +30,43 @@ TEST(ParsePageCall, DropsMalformedMessages) {
            R"({"cmd": "get_server"})",
            R"({"id": "1", "cmd": "get_server"})",
            R"({"id": null, "cmd": "get_server"})",
-           R"({"id": 1})",
-           R"({"id": 1, "cmd": ""})",
-           R"({"id": 1, "cmd": 5})",
-           R"({"id": 1, "cmd": "x", "args": []})",
-           R"({"id": 1, "cmd": "x", "args": "url"})",
-           R"({"id": 1, "cmd": "x", "args": null})",
+           R"({"id": [1], "cmd": "get_server"})",
            R"({"id": 1, "cmd": "x"} trailing)",
        }) {
     EXPECT_FALSE(parse_page_call(message)) << message;
   }
+}
+
+// A call of the wrong shape with a usable id is answered with a rejection, so that the page's
+// promise settles; it never runs.
+TEST(ParsePageCall, AnswersWrongShapesWithARejection) {
+  const std::string no_command = "Llamada no válida: falta el nombre del comando";
+  const struct {
+    const char* message;
+    Json id;
+    std::string rejection;
+  } cases[] = {
+      {R"({"id": 1})", 1, no_command},
+      {R"({"id": 2, "cmd": ""})", 2, no_command},
+      {R"({"id": 3, "cmd": 5, "args": {}})", 3, no_command},
+      {R"({"id": 4, "cmd": null})", 4, no_command},
+      {R"({"id": 5, "cmd": ["get_server"]})", 5, no_command},
+      {R"({"id": 6, "cmd": "x", "args": []})", 6,
+       "Llamada no válida: los argumentos de x no son un objeto"},
+      {R"({"id": 7, "cmd": "save_server", "args": "url"})", 7,
+       "Llamada no válida: los argumentos de save_server no son un objeto"},
+      {R"({"id": 8.5, "cmd": "get_server", "args": null})", 8.5,
+       "Llamada no válida: los argumentos de get_server no son un objeto"},
+  };
+  for (const auto& c : cases) {
+    const auto call = parse_page_call(c.message);
+    ASSERT_TRUE(call) << c.message;
+    EXPECT_EQ(call->id, c.id) << c.message;
+    EXPECT_EQ(call->shape_error, c.rejection) << c.message;
+  }
+  const auto good = parse_page_call(R"({"id": 9, "cmd": "get_server"})");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->shape_error, std::nullopt);
 }
 
 TEST(SettleScript, ReplyAndRejectionAsOneCall) {

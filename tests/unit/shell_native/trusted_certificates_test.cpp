@@ -56,12 +56,12 @@ TEST(TrustedCertificates, FingerprintsReadAsUpperCasePairs) {
 TEST(AtomicFile, ReadsOnlyRegularFilesAndNeverWaitsOnAPipe) {
   const auto dir = temp_dir();
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  EXPECT_EQ(read_small_file(dir / "pipe"), std::nullopt);
-  EXPECT_EQ(read_small_file(dir), std::nullopt);
-  EXPECT_EQ(read_small_file(dir / "missing"), std::nullopt);
+  EXPECT_EQ(read_regular_file(dir / "pipe"), std::nullopt);
+  EXPECT_EQ(read_regular_file(dir), std::nullopt);
+  EXPECT_EQ(read_regular_file(dir / "missing"), std::nullopt);
   ASSERT_TRUE(replace_file(dir / "f", "uno", 0644));
   ASSERT_TRUE(replace_file(dir / "f", "dos", 0644));
-  EXPECT_EQ(read_small_file(dir / "f"), "dos");
+  EXPECT_EQ(read_regular_file(dir / "f"), "dos");
   // A target that cannot be replaced leaves no temporary file behind.
   std::filesystem::create_directory(dir / "d");
   std::ofstream(dir / "d" / "x") << "x";

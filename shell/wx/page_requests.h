@@ -1,0 +1,64 @@
+// One window's answers to its page: the page's dialogs and print requests through the dialog
+// guard, permission questions (asked once per site and kind, then remembered), the page's
+// notifications and the end of its downloads as desktop notifications, or in the window's
+// notice bar when no notification service is there.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "shell/dialog_guard.h"
+#include "shell/engine/page_events.h"
+
+namespace kivo::shell::native {
+
+class ShellApp;
+class ShellFrame;
+class PageServices;
+
+class PageRequests final : public engine::PageEvents {
+ public:
+  PageRequests(ShellApp& app, ShellFrame& frame);
+
+  // A new document was committed in the frame's view.
+  void page_loaded();
+
+  void script_dialog(engine::ScriptDialog dialog,
+                     std::function<void(engine::ScriptDialogAnswer)> answer) override;
+  void print_requested(std::function<void()> open_print_dialog) override;
+  void permission_requested(engine::PermissionRequest request,
+                            std::function<void(bool allowed)> answer) override;
+  void notification(engine::PageNotification notification, std::function<void()> clicked) override;
+  void download_ended(engine::DownloadOutcome outcome) override;
+
+ private:
+  struct Asked {
+    engine::PermissionRequest request;
+    std::function<void(bool)> answer;
+  };
+
+  // Runs `job` from the loop, after the engine's call has returned, while the frame still is
+  // the program's window.
+  void later(std::function<void()> job);
+  void ask_permissions();
+  // Answers at once what needs no question; false when the user must be asked.
+  bool answered_without_asking(Asked& asked) const;
+  // Shows a desktop notification, or the notice in the frame when no service takes it.
+  void notify(std::string title, std::string body, std::string action_label,
+              std::function<void()> action);
+
+  ShellApp& app_;
+  ShellFrame& frame_;
+  std::string label_;
+  std::uint64_t serial_;
+  DialogGuard guard_;
+  std::deque<Asked> permission_queue_;
+  bool asking_permission_ = false;
+  // Questions closed without an answer on this page: not asked again until it is loaded again.
+  std::set<std::pair<std::string, SitePermission>> dismissed_;
+};
+
+}  // namespace kivo::shell::native
