@@ -6,8 +6,8 @@
 
 #include "shell/page_origin.h"
 #include "shell/wx/menu_bar.h"
-#include "shell/wx/page_requests.h"
 #include "shell/wx/page_recovery.h"
+#include "shell/wx/page_requests.h"
 #include "shell/wx/shell_app.h"
 
 namespace kivo::shell::native {
