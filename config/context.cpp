@@ -21,7 +21,7 @@ std::expected<shell::Context, std::string> make_context() {
   if (!shell::find_asset(context.assets, "/index.html"))
     return std::unexpected("falta la página de conexión entre los archivos empaquetados");
   if (context.window_icon.rgba.size() !=
-      static_cast<std::size_t>(context.window_icon.width * context.window_icon.height * 4))
+      static_cast<std::size_t>(context.window_icon.width) * context.window_icon.height * 4)
     return std::unexpected("el icono de las ventanas está dañado");
   return context;
 }

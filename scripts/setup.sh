@@ -11,6 +11,7 @@ packages=(
   libicu-dev nlohmann-json3-dev libbrotli-dev libpng-dev libpsl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core dbus-daemon
+  clang-format-14 clang-tidy-16 appstream desktop-file-utils
   python3 nodejs
 )
 

@@ -81,8 +81,8 @@ std::expected<std::pair<int, std::filesystem::path>, int> create_temporary_besid
     auto path =
         target.parent_path() / (temporary_prefix(target) + std::to_string(::getpid()) + "." +
                                 std::to_string(attempt) + std::string(temporary_suffix));
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, keep_mode ? 0600 : new_file_mode);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          keep_mode ? 0600 : new_file_mode);
     if (fd >= 0) {
       if (keep_mode && ::fchmod(fd, existing.st_mode & 07777) != 0) {
         const int error = errno;

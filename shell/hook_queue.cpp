@@ -11,10 +11,10 @@ void HookQueue::submit(Job job) {
     waiting_.push_back(std::move(job));
     return;
   }
-  run(std::move(job));
+  run(job);
 }
 
-void HookQueue::run(Job job) {
+void HookQueue::run(const Job& job) {
   running_ = true;
   struct Reset {
     HookQueue& queue;
@@ -33,7 +33,7 @@ void HookQueue::run_next() {
   if (running_ || waiting_.empty()) return;
   Job job = std::move(waiting_.front());
   waiting_.pop_front();
-  run(std::move(job));
+  run(job);
 }
 
 }  // namespace kivo::shell::native

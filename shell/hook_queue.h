@@ -19,7 +19,7 @@ class HookQueue {
   bool running() const { return running_; }
 
  private:
-  void run(Job job);
+  void run(const Job& job);
   void run_next();
 
   std::function<void(Job)> post_;

@@ -106,8 +106,7 @@ std::expected<void, std::string> save_site_permissions(const std::filesystem::pa
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return std::unexpected("No se pudo crear la carpeta de datos: " + ec.message());
   // Which sites the user let in is nobody else's business: readable by the user alone.
-  if (auto written = replace_file(file, serialise_site_permissions(permissions), 0600);
-      !written) {
+  if (auto written = replace_file(file, serialise_site_permissions(permissions), 0600); !written) {
     return std::unexpected("No se pudieron guardar los permisos: " + description(written.error()));
   }
   return {};

@@ -1,6 +1,7 @@
 #include "shell/zoom.h"
 
 #include <array>
+#include <ranges>
 
 namespace kivo::shell::native {
 
@@ -23,8 +24,8 @@ double next_zoom(double current, ZoomStep step) {
       }
       return levels.back();
     case ZoomStep::out:
-      for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
-        if (*it < current - tolerance) return *it;
+      for (const double level : std::views::reverse(levels)) {
+        if (level < current - tolerance) return level;
       }
       return levels.front();
   }

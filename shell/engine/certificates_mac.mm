@@ -90,9 +90,9 @@ std::string der_of_pem(const std::string& pem) {
   const auto to = pem.find(end);
   if (from == std::string::npos || to == std::string::npos || to < from) return {};
   const std::string body = pem.substr(from + begin.size(), to - from - begin.size());
-  NSData* der = [[NSData alloc]
-      initWithBase64EncodedString:[NSString stringWithUTF8String:body.c_str()]
-                          options:NSDataBase64DecodingIgnoreUnknownCharacters];
+  NSData* der =
+      [[NSData alloc] initWithBase64EncodedString:[NSString stringWithUTF8String:body.c_str()]
+                                          options:NSDataBase64DecodingIgnoreUnknownCharacters];
   if (der == nil) return {};
   return std::string(static_cast<const char*>(der.bytes), der.length);
 }

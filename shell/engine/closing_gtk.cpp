@@ -48,6 +48,4 @@ void ask_before_leaving(GtkView& view) {
 
 void GtkView::try_close() { webkit_web_view_try_close(view_); }
 
-
-
 }  // namespace kivo::shell::engine

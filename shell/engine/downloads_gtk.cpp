@@ -117,7 +117,7 @@ void on_finished(WebKitDownload* download, gpointer data) {
   }
   if (s.name.empty()) s.name = name_from_request(download);
 
-  WebKitWebView* view = static_cast<WebKitWebView*>(g_weak_ref_get(&s.view_ref));
+  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&s.view_ref));
   if (view == nullptr) return;
   if (PageEvents* events = remote_page_events(view)) {
     events->download_ended({.name = s.name, .folder = s.folder, .failure = s.failure});

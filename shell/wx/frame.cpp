@@ -6,8 +6,8 @@
 
 #include "shell/page_origin.h"
 #include "shell/wx/menu_bar.h"
-#include "shell/wx/page_requests.h"
 #include "shell/wx/page_recovery.h"
+#include "shell/wx/page_requests.h"
 #include "shell/wx/shell_app.h"
 
 namespace kivo::shell::native {
@@ -111,9 +111,7 @@ void ShellFrame::install_menu_bar(wxMenuBar* bar, const Menu& menu) {
   if (IsShown()) SetClientSize(content);
 }
 
-void ShellFrame::page_message(std::string message) {
-  app_.page_message(label_, serial_, std::move(message));
-}
+void ShellFrame::page_message(std::string message) { app_.page_message(label_, serial_, message); }
 
 void ShellFrame::navigated() {
   // A new document has none of the old one's event listeners.

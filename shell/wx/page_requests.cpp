@@ -64,7 +64,7 @@ void PageRequests::print_requested(std::function<void()> open_print_dialog) {
   if (admission.verdict == Verdict::ignore) return;
   auto print = [this, &app = app_, label = label_, serial = serial_,
                 open_print_dialog = std::move(open_print_dialog),
-                admission](PageDialogChoice choice) {
+                admission](const PageDialogChoice& choice) {
     if (choice.accepted) {
       open_print_dialog();
       // The print dialog runs its own loop, in which the window may have closed.
@@ -121,7 +121,7 @@ void PageRequests::ask_permissions() {
   }
   const auto& next = permission_queue_.front().request;
   ask_permission(&frame_, permission_question(next.origin, next.kinds),
-                 [this](PageDialogChoice choice) {
+                 [this](const PageDialogChoice& choice) {
                    Asked asked = std::move(permission_queue_.front());
                    permission_queue_.pop_front();
                    const auto& [origin, kinds] = asked.request;

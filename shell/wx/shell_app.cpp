@@ -82,7 +82,7 @@ ShellApp::ShellApp(Builder builder, Context context, std::function<void(App&)> a
     : builder_(std::move(builder)),
       context_(std::move(context)),
       after_setup_(std::move(after_setup)),
-      hooks_([this](HookQueue::Job job) { CallAfter(std::move(job)); }),
+      hooks_([this](const HookQueue::Job& job) { CallAfter(job); }),
       operation_host_(std::make_unique<WxOperationHost>(*this)) {}
 
 ShellApp::~ShellApp() = default;
@@ -126,6 +126,7 @@ ShellFrame* ShellApp::find_frame(std::string_view label) const {
 
 std::vector<ShellFrame*> ShellApp::frames() const {
   std::vector<ShellFrame*> all;
+  all.reserve(frames_.size());
   for (const auto& [label, frame] : frames_) all.push_back(frame);
   return all;
 }
@@ -266,7 +267,8 @@ void ShellApp::menu_command(int id, ShellFrame& frame) {
   });
 }
 
-void ShellApp::page_message(const std::string& label, std::uint64_t serial, std::string message) {
+void ShellApp::page_message(const std::string& label, std::uint64_t serial,
+                            std::string_view message) {
   ShellFrame* frame = find_frame(label);
   if (frame == nullptr || frame->serial() != serial || frame->view() == nullptr) return;
   auto call = parse_page_call(message);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/app.h>
@@ -48,7 +49,7 @@ class ShellApp final : public wxApp, public App {
   // Trusts the certificate for its host from now on, and at every start.
   void trust_certificate(const engine::Certificate& certificate);
   void frame_closing(ShellFrame& frame);
-  void page_message(const std::string& label, std::uint64_t serial, std::string message);
+  void page_message(const std::string& label, std::uint64_t serial, std::string_view message);
   void menu_command(int id, ShellFrame& frame);
   // A popup window for a page of `opener` (popups.cpp): its view, or nothing when there is none.
   engine::View* open_popup(ShellFrame& opener);

@@ -135,6 +135,7 @@ void run_host_case(const Json& entry, Tally& tally) {
 
 void run_percent_encoding_case(const Json& entry, Tally& tally) {
   const std::string input = entry["input"].get<std::string>();
+  const std::string address = "https://doesnotmatter.invalid/?" + input + "#" + input;
   for (const auto& [encoding, expected] : entry["output"].items()) {
     if (encoding != "utf-8") {
       // Legacy encodings only apply to documents with another encoding; we are always UTF-8.
@@ -142,7 +143,7 @@ void run_percent_encoding_case(const Json& entry, Tally& tally) {
       continue;
     }
     Check check;
-    const auto url = kivo::url::parse("https://doesnotmatter.invalid/?" + input + "#" + input);
+    const auto url = kivo::url::parse(address);
     if (!url) {
       check.fail("failed: " + url.error());
     } else {

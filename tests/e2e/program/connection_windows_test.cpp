@@ -149,8 +149,8 @@ TEST_F(ProgramTest, FirstStartShowsTheOnboardingPageInItsOwnFonts) {
   EXPECT_EQ(state->min_client, (shell::Size{440, 620}));
   EXPECT_FALSE(state->resizable);
   EXPECT_TRUE(state->shown);
-  EXPECT_NEAR(state->x, (screen.width - state->outer.width) / 2, 1);
-  EXPECT_NEAR(state->y, (screen.height - state->outer.height) / 2, 1);
+  EXPECT_NEAR(state->x, (screen.width - state->outer.width) / 2.0, 1);
+  EXPECT_NEAR(state->y, (screen.height - state->outer.height) / 2.0, 1);
   // Looking for a stored address creates the directory, but nothing is written on first start.
   EXPECT_FALSE(settings_bytes().has_value());
   ASSERT_GE(dev_port, 0) << "port 1420 was taken: the check below could not be made";

@@ -111,8 +111,8 @@ TEST_F(ProgramTest, SettingsWindowAfterTheFirstRunOffersTheStoredAddressSelected
     EXPECT_EQ(state->title, "KIVO · Cambiar servidor");
     EXPECT_EQ(state->client, (shell::Size{540, 700}));
     EXPECT_FALSE(state->resizable);
-    EXPECT_NEAR(state->x, (screen.width - state->outer.width) / 2, 1);
-    EXPECT_NEAR(state->y, (screen.height - state->outer.height) / 2, 1);
+    EXPECT_NEAR(state->x, (screen.width - state->outer.width) / 2.0, 1);
+    EXPECT_NEAR(state->y, (screen.height - state->outer.height) / 2.0, 1);
 
     const auto page = nlohmann::json::parse(js(app, "settings", R"(
       const field = document.getElementById('url');

@@ -20,6 +20,7 @@ namespace kivo::e2e {
 std::optional<Tool> Tool::start(const std::vector<std::string>& argv) {
   std::vector<std::string> storage = argv;
   std::vector<char*> args;
+  args.reserve(storage.size() + 1);
   for (auto& arg : storage) args.push_back(arg.data());
   args.push_back(nullptr);
   pid_t pid = 0;
@@ -114,7 +115,7 @@ std::optional<shell::testing::ShownWindow> wait_for_shown(shell::App& app,
 
 std::filesystem::path use_download_folder() {
   const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
-  const auto folder = config.parent_path() / "Descargas de prueba";
+  auto folder = config.parent_path() / "Descargas de prueba";
   std::filesystem::create_directories(config);
   std::ofstream(config / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder.string() << "\"\n";
   return folder;

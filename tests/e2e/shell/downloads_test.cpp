@@ -94,7 +94,7 @@ TEST(Downloads, ADownloadCutOffByTheServerLeavesNothingBehind) {
   HttpServer server([](const HttpRequest& request) {
     if (request.path == "/corte") {
       // Far less than announced, then the server closes the connection.
-      HttpResponse response = html(std::string(64 * 1024, 'x'));
+      HttpResponse response = html(std::string(std::size_t{64} * 1024, 'x'));
       response.content_type = "text/csv";
       response.content_length = 10 * 1024 * 1024;
       response.headers = {{"Content-Disposition", "attachment; filename=\"informe.csv\""}};

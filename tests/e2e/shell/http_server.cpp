@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <sstream>
+#include <system_error>
 
 namespace kivo::e2e {
 
@@ -69,10 +71,14 @@ HttpServer::HttpServer(std::function<HttpResponse(const HttpRequest&)> handler, 
   address.sin_family = AF_INET;
   inet_pton(AF_INET, host_.c_str(), &address.sin_addr);
   address.sin_port = 0;
-  bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(listener_, 64);
   socklen_t length = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener_, 64) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const int error = errno;
+    close(listener_);
+    throw std::system_error(error, std::generic_category(), "test HTTP server on loopback");
+  }
   port_ = ntohs(address.sin_port);
   acceptor_ = std::thread([this] { accept_loop(); });
 }
@@ -136,7 +142,8 @@ void HttpServer::serve(int client) {
                       "\r\nContent-Length: " +
                       std::to_string(response.content_length.value_or(response.body.size())) +
                       "\r\nCache-Control: no-store\r\nConnection: close\r\n";
-    for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : response.headers)
+      out.append(name).append(": ").append(value).append("\r\n");
     out += "\r\n" + response.body;
     for (std::size_t sent = 0; sent < out.size();) {
       const ssize_t wrote = send(client, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 fs::path record_opener(const fs::path& dir) {
   fs::create_directories(dir / "bin");
   const auto script = dir / "bin" / "xdg-open";
-  const auto record = dir / "opened.txt";
+  auto record = dir / "opened.txt";
   std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record.string() << "'\n";
   chmod(script.c_str(), 0755);
   setenv("PATH", ((dir / "bin").string() + ":" + std::getenv("PATH")).c_str(), 1);

@@ -30,6 +30,7 @@ int run_child(const std::string& url, const std::string& run) {
   env_storage.emplace_back("KIVO_E2E_KEEP_DISPLAY=1");
   env_storage.emplace_back("KIVO_E2E_KEEP_XDG=1");
   std::vector<char*> env;
+  env.reserve(env_storage.size() + 1);
   for (auto& entry : env_storage) env.push_back(entry.data());
   env.push_back(nullptr);
   std::string arg0 = self;

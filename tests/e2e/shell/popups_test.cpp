@@ -113,8 +113,8 @@ TEST(Popups, SignInThroughAPopupCompletesOnTheSameSiteAndOnAnother) {
           js(app, popup, "return [innerWidth, innerHeight]"),
           "[" + std::to_string(c.content.width) + "," + std::to_string(c.content.height) + "]");
       // Over the window that opened it.
-      EXPECT_NEAR(shown->x + shown->outer.width / 2, opener->x + opener->outer.width / 2, 1);
-      EXPECT_NEAR(shown->y + shown->outer.height / 2, opener->y + opener->outer.height / 2, 1);
+      EXPECT_NEAR(shown->x + shown->outer.width / 2.0, opener->x + opener->outer.width / 2.0, 1);
+      EXPECT_NEAR(shown->y + shown->outer.height / 2.0, opener->y + opener->outer.height / 2.0, 1);
       keep_window_picture(app, popup, c.picture);
 
       ASSERT_EQ(js(app, popup, "document.getElementById('continuar').focus(); return 1"), "1");

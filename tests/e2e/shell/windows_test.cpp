@@ -61,8 +61,8 @@ TEST(Windows, CreatedWithTitleSizesResizeFlagAndCentring) {
   EXPECT_TRUE(settings->shown);
   EXPECT_TRUE(settings->has_icon);
   // Centred on the screen: equal margins, give or take the rounding of an odd difference.
-  EXPECT_NEAR(settings->x, (display_width - settings->outer.width) / 2, 1);
-  EXPECT_NEAR(settings->y, (display_height - settings->outer.height) / 2, 1);
+  EXPECT_NEAR(settings->x, (display_width - settings->outer.width) / 2.0, 1);
+  EXPECT_NEAR(settings->y, (display_height - settings->outer.height) / 2.0, 1);
 
   EXPECT_NE(duplicate_error.find("settings"), std::string::npos) << duplicate_error;
 }

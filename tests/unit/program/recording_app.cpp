@@ -30,6 +30,7 @@ RecordingWindow* RecordingApp::find(std::string_view label) {
 
 std::vector<std::string> RecordingApp::labels() const {
   std::vector<std::string> out;
+  out.reserve(windows_.size());
   for (const auto& [label, _] : windows_) out.push_back(label);
   return out;
 }

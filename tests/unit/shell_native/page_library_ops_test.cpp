@@ -72,7 +72,7 @@ class FakeHost final : public OperationHost {
 
 class Operations : public testing::Test {
  protected:
-  Answer run(std::string_view key, Json args = Json::object(),
+  Answer run(std::string_view key, const Json& args = Json::object(),
              std::string_view window = "settings") {
     return run_operation(host, Caller{window, window}, key, args);
   }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs clang-tidy 16 with the repository's .clang-tidy over every translation unit of ours, two
+# at a time; any finding fails (WarningsAsErrors). The compile database comes from the `lint`
+# preset: clang 16 (so the command lines are the ones clang-tidy understands) with the
+# benchmarks and fuzz targets on, configured only, never built.
+# An argument narrows the run to the files it matches as a regex: scripts/lint.sh 'url/.*'
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# Configuring again is quick and picks up files added since the last run.
+cmake --preset lint >/dev/null
+
+# Our folders only: the generated packaged-asset table and all system headers stay out.
+ours="^$PWD/(app|windows|commands|config|shell|url|tests|bench|fuzz)/"
+run-clang-tidy-16 -p build/lint -j "${LINT_JOBS:-2}" -quiet -header-filter "$ours" "${1:-$ours}"
