@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/settings.h"
-#include "app/utf8.h"
+#include "url/utf8.h"
 
 namespace kivo::app {
 namespace {
@@ -153,7 +153,7 @@ class Scanner {
 std::optional<std::string> parse_settings(std::string_view text) {
   // A byte-order mark is not JSON white space; a raw NUL would end some readers' input early.
   if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos ||
-      !is_valid_utf8(text)) {
+      !url::is_valid_utf8(text)) {
     return std::nullopt;
   }
   Scanner scanner(text);

@@ -29,10 +29,6 @@ std::optional<PageCall> parse_page_call(std::string_view message) {
   return call;
 }
 
-std::string script_json(const Json& value) {
-  return value.dump(-1, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
-}
-
 std::string settle_script(const Json& id, const Answer& answer) {
   return "window.__KIVO_SETTLE__(" + script_json(id) + ", " + (answer.rejected ? "false" : "true") +
          ", " + script_json(answer.value) + ");";

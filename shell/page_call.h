@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/script_json.h"
 #include "shell/shell.h"
 
 namespace kivo::shell::native {
@@ -25,9 +26,6 @@ struct PageCall {
 // Nothing for a message that cannot be answered: not JSON, not an object, or no numeric id.
 // Missing arguments read as an empty object.
 std::optional<PageCall> parse_page_call(std::string_view message);
-
-// JSON text that is also a well-formed script expression; invalid UTF-8 is replaced.
-std::string script_json(const Json& value);
 
 // window.__KIVO_SETTLE__(id, <true for a reply, false for a rejection>, value);
 std::string settle_script(const Json& id, const Answer& answer);

@@ -57,21 +57,6 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
   return cp;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t subpart = 0;
-    const std::size_t length = sequence_length(text, i, subpart);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 void append_repaired_utf8(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -88,3 +73,22 @@ void append_repaired_utf8(std::string& out, std::string_view text) {
 }
 
 }  // namespace kivo::url::detail
+
+namespace kivo::url {
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t subpart = 0;
+    const std::size_t length = detail::sequence_length(text, i, subpart);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace kivo::url

@@ -1,10 +1,10 @@
 #include "windows/application_menu.h"
 
 #include "app/settings.h"
+#include "shell/script_json.h"
 #include "windows/browser_handoff.h"
 #include "windows/connection_windows.h"
 #include "windows/main_window.h"
-#include "windows/script_literal.h"
 
 namespace kivo::windows {
 namespace {
@@ -25,7 +25,7 @@ void show_about(shell::App& app) {
   if (!window) return;
   const std::string message =
       "KIVO Desktop " + app.package_info().version + "\n\u00A9 2026 Marelo Works";
-  window->eval("alert(" + script_literal(message) + ");");
+  window->eval("alert(" + shell::script_literal(message) + ");");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "config/context.h"
 #include "fixture.h"
+#include "shell/script_json.h"
 #include "shell/testing/testing.h"
 
 extern char** environ;
@@ -170,7 +171,7 @@ void ProgramTest::remove_opener() const {
   setenv("PATH", (root_ / "bin").c_str(), 1);
 }
 
-std::string literal(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+std::string literal(std::string_view text) { return shell::script_literal(text); }
 
 bool connection_page_ready(shell::App& app, std::string_view label) {
   return wait_js(app, label,

@@ -3,31 +3,12 @@
 #include "recording_app.h"
 #include "windows/connection_windows.h"
 #include "windows/main_window.h"
-#include "windows/script_literal.h"
 
 namespace kivo::windows {
 namespace {
 
 using testing::RecordingApp;
 using testing::TempDir;
-
-TEST(ScriptLiteral, EscapesLikeJson) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"https://a.example/x", R"("https://a.example/x")"},
-      {R"(a"b)", R"("a\"b")"},
-      {R"(a\b)", R"("a\\b")"},
-      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
-      {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
-      {"\x7f", "\"\x7f\""},
-      {"pe\xC3\xB1"
-       "a \xC2\xA9 \xE2\x80\xA8",
-       "\"pe\xC3\xB1"
-       "a \xC2\xA9 \xE2\x80\xA8\""},
-      {"</script>", R"("</script>")"},
-      {"", R"("")"},
-  };
-  for (const auto& [text, literal] : cases) EXPECT_EQ(script_literal(text), literal) << text;
-}
 
 TEST(MainWindow, CreatesTheWindowOnTheParsedAddress) {
   TempDir dir;

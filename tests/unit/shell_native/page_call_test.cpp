@@ -78,15 +78,6 @@ TEST(SettleScript, ReplyAndRejectionAsOneCall) {
             "window.__KIVO_SETTLE__(5, true, null);");
 }
 
-TEST(ScriptJson, StaysOneExpressionWhateverTheText) {
-  // Invalid UTF-8 cannot make the dump throw or leak raw bytes into the script.
-  EXPECT_EQ(script_json(Json(std::string("a\xff"
-                                         "b"))),
-            "\"a\xEF\xBF\xBD"
-            "b\"");
-  EXPECT_EQ(script_json(Json("</script>\u2028")), "\"</script>\u2028\"");
-}
-
 TEST(ShellGlobalsScript, LabelIsAJsonLiteral) {
   EXPECT_EQ(shell_globals_script("on\"board"),
             "Object.defineProperty(window, \"__KIVO_SHELL__\", {value: Object.freeze({label: "
