@@ -1,8 +1,13 @@
 #include "fixture.h"
 
 #include <brotli/encode.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <array>
+#include <filesystem>
+
+extern char** environ;
 
 namespace kivo::e2e {
 
@@ -109,6 +114,27 @@ bool wait_js(shell::App& app, std::string_view label, std::string_view condition
 std::string js(shell::App& app, std::string_view label, std::string_view body) {
   auto result = shell::testing::eval_js(app, label, body);
   return result ? *result : "error: " + result.error();
+}
+
+int run_this_program(std::string_view gtest_filter, const std::vector<std::string>& environment) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  std::string filter = "--gtest_filter=" + std::string(gtest_filter);
+  std::vector<std::string> env_storage;
+  for (char** e = environ; *e != nullptr; ++e) env_storage.emplace_back(*e);
+  env_storage.insert(env_storage.end(), environment.begin(), environment.end());
+  env_storage.emplace_back("KIVO_E2E_KEEP_DISPLAY=1");
+  env_storage.emplace_back("KIVO_E2E_KEEP_XDG=1");
+  std::vector<char*> env;
+  env.reserve(env_storage.size() + 1);
+  for (auto& entry : env_storage) env.push_back(entry.data());
+  env.push_back(nullptr);
+  std::string arg0 = self;
+  char* argv[] = {arg0.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace kivo::e2e

@@ -51,4 +51,9 @@ bool wait_js(shell::App& app, std::string_view label, std::string_view condition
 // eval_js, or the error text as the value, for assertions that print what came back.
 std::string js(shell::App& app, std::string_view label, std::string_view body);
 
+// Runs this test program again as a process of its own, on the parent's display and directories,
+// with only the tests that `gtest_filter` names and `environment` ("NAME=value") added to the
+// parent's. Its exit status, or -1 when it could not start or did not exit.
+int run_this_program(std::string_view gtest_filter, const std::vector<std::string>& environment);
+
 }  // namespace kivo::e2e

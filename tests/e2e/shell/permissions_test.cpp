@@ -1,17 +1,14 @@
 // A site's permission is asked once, in our own dialog, and the answer holds after a restart:
 // for notifications WebKit knows it before the page asks.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "desktop_tools.h"
 #include "fixture.h"
 #include "http_server.h"
-
-extern char** environ;
 
 namespace kivo::e2e {
 namespace {
@@ -19,27 +16,10 @@ namespace {
 constexpr const char* child_url = "KIVO_E2E_PERMISSIONS_URL";
 constexpr const char* child_run = "KIVO_E2E_PERMISSIONS_RUN";
 
-// One run of the application in a process of its own, on the parent's display and directories.
+// One run of the application in a process of its own.
 int run_child(const std::string& url, const std::string& run) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  std::string filter = "--gtest_filter=PermissionsChild.Run";
-  std::vector<std::string> env_storage;
-  for (char** e = environ; *e != nullptr; ++e) env_storage.emplace_back(*e);
-  env_storage.push_back(std::string(child_url) + "=" + url);
-  env_storage.push_back(std::string(child_run) + "=" + run);
-  env_storage.emplace_back("KIVO_E2E_KEEP_DISPLAY=1");
-  env_storage.emplace_back("KIVO_E2E_KEEP_XDG=1");
-  std::vector<char*> env;
-  env.reserve(env_storage.size() + 1);
-  for (auto& entry : env_storage) env.push_back(entry.data());
-  env.push_back(nullptr);
-  std::string arg0 = self;
-  char* argv[] = {arg0.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run_this_program("PermissionsChild.Run",
+                          {std::string(child_url) + "=" + url, std::string(child_run) + "=" + run});
 }
 
 // Not a test of its own: the parent runs it in a child process, which alone registers it, so

@@ -1,8 +1,5 @@
 // Sessions outlive the process: what the server stored in the first run comes back in the next.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,33 +7,14 @@
 #include "fixture.h"
 #include "http_server.h"
 
-extern char** environ;
-
 namespace kivo::e2e {
 namespace {
 
 constexpr const char* child_url = "KIVO_E2E_SESSION_URL";
 
-// One run of the application in a process of its own, on the parent's display and directories.
+// One run of the application in a process of its own.
 int run_child(const std::string& url) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-  std::string filter = "--gtest_filter=SessionChild.Run";
-  std::vector<std::string> env_storage;
-  for (char** e = environ; *e != nullptr; ++e) env_storage.emplace_back(*e);
-  env_storage.push_back(std::string(child_url) + "=" + url);
-  env_storage.emplace_back("KIVO_E2E_KEEP_DISPLAY=1");
-  env_storage.emplace_back("KIVO_E2E_KEEP_XDG=1");
-  std::vector<char*> env;
-  env.reserve(env_storage.size() + 1);
-  for (auto& entry : env_storage) env.push_back(entry.data());
-  env.push_back(nullptr);
-  std::string arg0 = self;
-  char* argv[] = {arg0.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run_this_program("SessionChild.Run", {std::string(child_url) + "=" + url});
 }
 
 // Not a test of its own: the parent runs it in a child process, which alone registers it, so
