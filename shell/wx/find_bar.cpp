@@ -60,7 +60,9 @@ void FindBar::found(std::optional<int> matches) {
     status_->SetLabel({});
     return;
   }
-  if (counting_ || *matches == 0) {
+  // A count that arrives with no current match lands on the first one: the late answer of an
+  // earlier search (one that found nothing) may have been taken for this search's.
+  if (counting_ || *matches == 0 || count_.current == 0) {
     count_ = first_of(*matches);
   } else {
     count_.total = *matches;
