@@ -14,6 +14,7 @@ import shutil
 import socket
 import ssl
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -588,7 +589,19 @@ class AppTestCase(unittest.TestCase):
         app = App(self.home, self.xvfb.display if display == "default" else display, extra_env)
         self.apps.append(app)
         self.addCleanup(app.kill)
+        self.addCleanup(self._describe_on_failure, app)
         return app
+
+    def _describe_on_failure(self, app):
+        """After a failure, says what became of the run: a hang and a crash look alike otherwise."""
+        result = getattr(self._outcome, "result", None)
+        failed = result is not None and any(
+            test is self for test, _ in [*result.failures, *result.errors])
+        if not failed:
+            return
+        state = "still running" if app.running() else f"ended with {app.proc.returncode}"
+        sys.stderr.write(f"\n[{self.id()}] application run {app.stderr_path}: {state}; "
+                         f"stderr: {app.stderr()!r}\n")
 
     def wait_viewport(self, width, height):
         """Waits until the installation's page reports this viewport (its latest report)."""
