@@ -59,7 +59,7 @@ class Xvfb:
         self.log = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=self.log, stderr=subprocess.STDOUT)
         os.close(write_fd)
         # Xvfb writes its display number and a line feed to the descriptor once it is ready.
@@ -80,6 +80,13 @@ class Xvfb:
         finally:
             os.close(read_fd)
         self.display = ":" + number.decode().strip()
+
+    def describe(self):
+        """Whether the server still runs, and the end of what it printed."""
+        state = "running" if self.proc.poll() is None else f"ended with {self.proc.returncode}"
+        self.log.seek(0)
+        tail = self.log.read().decode("utf-8", errors="replace")[-600:]
+        return f"{self.display} {state}, log: {tail!r}"
 
     def close(self):
         if self.proc.poll() is None:
@@ -601,7 +608,7 @@ class AppTestCase(unittest.TestCase):
             return
         state = "still running" if app.running() else f"ended with {app.proc.returncode}"
         sys.stderr.write(f"\n[{self.id()}] application run {app.stderr_path}: {state}; "
-                         f"stderr: {app.stderr()!r}\n")
+                         f"stderr: {app.stderr()!r}; X server: {self.xvfb.describe()}\n")
 
     def wait_viewport(self, width, height):
         """Waits until the installation's page reports this viewport (its latest report)."""
