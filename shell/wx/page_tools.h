@@ -1,5 +1,6 @@
-// What the keys of a remote page's window do once the page has left them unhandled: history,
-// zoom (kept for the window's life: the view keeps its level across pages) and the find bar.
+// What the keys of a remote page's window do (most once the page has left them unhandled):
+// history, reload, full screen, print, zoom (kept for the window's life: the view keeps its level
+// across pages) and the find bar.
 #pragma once
 
 #include <optional>
