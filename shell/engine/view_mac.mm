@@ -62,18 +62,17 @@ MacView::MacView(WKWebViewConfiguration* configuration, const ViewSetup& setup, 
       allowed_(setup.own_pages ? setup.allowed : nullptr),
       parts_(std::move(parts)) {
   delegate_ = [[KivoViewDelegate alloc] initWithView:this];
-  // A page's new window keeps the configuration WebKit made for it, scripts and all.
-  if (setup.opener == nullptr) {
-    WKUserContentController* content = [[WKUserContentController alloc] init];
-    // Script messages carry no origin and reach every frame: only a view that can never hold
-    // anybody else's page (navigation_mac.mm locks it to ours) gets the bridge.
-    if (own_pages_) {
-      install_bridge(*this, content, setup.window_label);
-    } else {
-      install_page_requests(*this, content);
-    }
-    configuration.userContentController = content;
+  // Every view has scripts and handlers of its own, a page's new window too: the configuration
+  // WebKit made for it is a copy of its opener's, content controller and all.
+  WKUserContentController* content = [[WKUserContentController alloc] init];
+  // Script messages carry no origin and reach every frame: only a view that can never hold
+  // anybody else's page (navigation_mac.mm locks it to ours) gets the bridge.
+  if (own_pages_) {
+    install_bridge(*this, content, setup.window_label);
+  } else {
+    install_page_requests(*this, content);
   }
+  configuration.userContentController = content;
   view_ = [[KivoWebView alloc] initWithFrame:NSMakeRect(0, 0, 100, 100)
                                configuration:configuration];
   view_.owner = this;
