@@ -20,6 +20,17 @@ bool has_text(const ShownWindow& window, const std::string& text) {
   return std::ranges::find(window.texts, text) != window.texts.end();
 }
 
+// The shell with a menu that holds its quit, as the program's has.
+shell::Builder with_quit_menu() {
+  shell::Builder builder;
+  builder.setup = [](shell::App& app) {
+    using Kind = shell::MenuItem::Kind;
+    ASSERT_TRUE(
+        app.set_menu({{{.title = "KIVO", .items = {{.kind = Kind::quit, .text = "Salir"}}}}}));
+  };
+  return builder;
+}
+
 struct Case {
   const char* name;
   const char* script;  // run in the page, or by the shell when it starts with "shell:"
@@ -147,12 +158,7 @@ TEST(PageDialogs, APrintReloadLoopShowsOneDialogAndCtrlQQuitsFromIt) {
       print(); setTimeout(() => location.reload(), 200);</script>)");
   });
   auto site = standard_site();
-  shell::Builder builder;
-  builder.setup = [](shell::App& app) {
-    using Kind = shell::MenuItem::Kind;
-    ASSERT_TRUE(
-        app.set_menu({{{.title = "KIVO", .items = {{.kind = Kind::quit, .text = "Salir"}}}}}));
-  };
+  auto builder = with_quit_menu();
   std::size_t loads_shown = 0, loads_later = 0;
   long print_dialogs = 0;
   bool quit = false;
@@ -187,12 +193,7 @@ TEST(PageDialogs, APrintLoopCanBeBlockedForTheSiteAcrossReloads) {
   });
   const auto print_shot = std::filesystem::path(KIVO_E2E_ARTIFACTS_DIR) / "print-dialog.png";
   std::filesystem::create_directories(print_shot.parent_path());
-  shell::Builder builder;
-  builder.setup = [](shell::App& app) {
-    using Kind = shell::MenuItem::Kind;
-    ASSERT_TRUE(
-        app.set_menu({{{.title = "KIVO", .items = {{.kind = Kind::quit, .text = "Salir"}}}}}));
-  };
+  auto builder = with_quit_menu();
   auto site = standard_site();
   std::optional<ShownWindow> asked, ticked;
   bool menu_opened = false, quit = false;
@@ -261,12 +262,7 @@ TEST(PageDialogs, AnAlertReloadLoopIsBlockedAndNoDialogKeepsTheUserIn) {
           setTimeout(() => { while (!confirm('¿Salir?')) {} location.reload(); }, 100);</script>)");
       },
       "127.0.0.2");
-  shell::Builder builder;
-  builder.setup = [](shell::App& app) {
-    using Kind = shell::MenuItem::Kind;
-    ASSERT_TRUE(
-        app.set_menu({{{.title = "KIVO", .items = {{.kind = Kind::quit, .text = "Salir"}}}}}));
-  };
+  auto builder = with_quit_menu();
   auto site = standard_site();
   std::optional<ShownWindow> first, second;
   std::size_t loads_before = 0, loads_after = 0;
