@@ -38,7 +38,7 @@ wxString text(std::string_view utf8) { return wxString::FromUTF8(utf8.data(), ut
 }  // namespace
 
 PageRecovery::PageRecovery(ShellApp& app, ShellFrame& window, engine::View& view)
-    : app_(app), frame_(window), window_(window), view_(view) {
+    : app_(app), window_(window), view_(view) {
   retry_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { retry_now(); });
   watch_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { check_watch(); });
 }
@@ -157,7 +157,7 @@ void PageRecovery::run_program_script(const std::string& script) {
     return;
   }
   Watch watch{.loads_before = view_.loads_started(),
-              .leave_questions_before = frame_.page_wait().leave_questions};
+              .leave_questions_before = window_.page_wait().leave_questions};
   if (intent->kind == rules::NavigationIntent::Kind::replace) watch.url = intent->url;
   watch_ = watch;
   view_.run_script(script, [this, loads_before = watch.loads_before](bool ran) {
@@ -177,7 +177,7 @@ void PageRecovery::check_watch() {
   }
   // A page that asks the user (before it goes, or in a dialog of its own) is not stuck: its
   // answer decides, and one to stay on the page is final.
-  const PageWait wait = frame_.page_wait();
+  const PageWait wait = window_.page_wait();
   if (wait.waiting) {
     watch_timer_.StartOnce(milliseconds(navigation_grace));
     return;

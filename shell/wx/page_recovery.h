@@ -64,8 +64,7 @@ class PageRecovery {
   void go_natively(bool end_process_first);
 
   ShellApp& app_;
-  ShellFrame& frame_;
-  wxWindow& window_;
+  ShellFrame& window_;
   engine::View& view_;
   std::optional<Failed> failed_;
   wxTimer retry_timer_;
