@@ -1,5 +1,6 @@
 """The real binary's main window under a user's hands: its page area never smaller than 900 x 600,
-quitting with unsaved work asks first, and the window closed while its page asks whether to leave
+quitting with unsaved work asks first, its menu and close button stay the user's while the page
+asks in a dialog or the print dialog, and the window closed while its page asks whether to leave
 (run under the sanitizers in CI, where a use of freed state would end the run)."""
 
 import time
@@ -88,6 +89,46 @@ class MainWindow(AppTestCase):
         self.x.key("alt+s")
         self.assertEqual(app.wait(30), 0)
         self.assertEqual(app.stderr(), "")
+
+    def test_the_menu_and_the_close_button_stay_the_users_while_the_page_asks(self):
+        # A page that asks for ever, in its own question or in the print dialog (titled in the
+        # desktop's language).
+        traps = [("confirm", "while (!confirm('¿Salir?')) {}", ["KIVO"]),
+                 ("print", "print()", ["Imprimir", "Print"])]
+        for name, script, titles in traps:
+            with self.subTest(name):
+                path = "/trampa-" + name
+                self.server.routes[path] = (
+                    200, [("Content-Type", "text/html; charset=utf-8")],
+                    "<!doctype html><meta charset=utf-8><title>Trampa</title>"
+                    f"<script>setTimeout(() => {{ {script} }}, 300)</script>")
+                self.home.seed_settings('{"server_url": "%s%s"}' % (self.server.url, path))
+                app = self.start()
+                main = self.main_window()
+
+                def questions():
+                    return [wid for title in titles for wid in self.x.windows(title)
+                            if wid != main]
+                wait_for(questions, 20, f"the page's {name} question")
+                # KIVO › Cambiar servidor… with the keyboard: F10 opens the menu bar, the first
+                # item comes with Down.
+                self.x.focus(main)
+                self.x.key("F10")
+                self.x.key("Down")
+                self.x.key("Return")
+                settings = self.x.wait_window("KIVO \u00B7 Cambiar servidor", timeout=20)
+                self.debug_shot(settings, name + "-settings-over-a-question")
+                self.assertTrue(questions(), "the page's question went with the menu")
+                # The main window's close button closes it, question and all.
+                self.x.close_window(main)
+                wait_for(lambda: not questions() and main not in self.x.windows("KIVO"), 20,
+                         "the main window and its question to go")
+                self.x.close_window(settings)
+                self.assertEqual(app.wait(30), 0)
+                # The print dialog's printer lookup says so when the machine has no system bus.
+                said = [line for line in app.stderr().splitlines()
+                        if line and "Couldn't connect to D-Bus system bus" not in line]
+                self.assertEqual(said, [])
 
     def test_closing_the_window_while_its_page_asks_whether_to_leave(self):
         app, wid = self.draft()
