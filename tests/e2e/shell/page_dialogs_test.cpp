@@ -31,6 +31,16 @@ shell::Builder with_quit_menu() {
   return builder;
 }
 
+// Whether a menu of the window has opened, as a popup of its own.
+bool menu_shown(shell::App& app) {
+  return shell::testing::wait_until(
+      [&] {
+        return std::ranges::any_of(shell::testing::shown_windows(app),
+                                   [](const ShownWindow& w) { return w.popup; });
+      },
+      5s);
+}
+
 struct Case {
   const char* name;
   const char* script;  // run in the page, or by the shell when it starts with "shell:"
@@ -228,12 +238,7 @@ TEST(PageDialogs, APrintLoopCanBeBlockedForTheSiteAcrossReloads) {
 
         // The menu and the keyboard are the user's.
         press("F10");
-        menu_opened = shell::testing::wait_until(
-            [&] {
-              return std::ranges::any_of(shell::testing::shown_windows(app),
-                                         [](const ShownWindow& w) { return w.popup; });
-            },
-            5s);
+        menu_opened = menu_shown(app);
         EXPECT_TRUE(screenshot("print-blocked-menu-open"));
         press("Escape");
         press("Escape");
@@ -293,12 +298,7 @@ TEST(PageDialogs, AnAlertReloadLoopIsBlockedAndNoDialogKeepsTheUserIn) {
         ASSERT_TRUE(at);
         ASSERT_TRUE(run_tool({"xdotool", "mousemove", std::to_string(at->x + 20),
                               std::to_string(at->y + 10), "click", "1"}));
-        menu_opened = shell::testing::wait_until(
-            [&] {
-              return std::ranges::any_of(shell::testing::shown_windows(app),
-                                         [](const ShownWindow& w) { return w.popup; });
-            },
-            5s);
+        menu_opened = menu_shown(app);
         EXPECT_TRUE(screenshot("confirm-loop-menu-open"));
         press("Escape");
         const auto window = shell::testing::x11_window(app, "otra");
