@@ -5,7 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/store/atomic_file.h"
+#include "shell/store/kept_file.h"
+#include "shell/store/site_keys.h"
 
 namespace kivo::shell::store {
 
@@ -77,12 +78,12 @@ std::string serialise_site_permissions(const SitePermissions& permissions) {
   return Json{{"version", 1}, {"sites", sites}}.dump(2) + "\n";
 }
 
-SitePermissions parse_site_permissions(std::string_view text) {
-  SitePermissions permissions;
+std::optional<SitePermissions> parse_site_permissions(std::string_view text) {
   const Json json = Json::parse(text, nullptr, false);
   if (!json.is_object() || !json.contains("sites") || !json["sites"].is_object()) {
-    return permissions;
+    return std::nullopt;
   }
+  SitePermissions permissions;
   for (const auto& [origin, kinds] : json["sites"].items()) {
     if (!askable_origin(origin) || !kinds.is_object()) continue;
     for (const auto& [name, value] : kinds.items()) {
@@ -96,31 +97,39 @@ SitePermissions parse_site_permissions(std::string_view text) {
 }
 
 SitePermissions load_site_permissions(const std::filesystem::path& file) {
-  const auto text = read_regular_file(file);
-  return text ? parse_site_permissions(*text) : SitePermissions{};
+  const auto kept = read_kept_file(file, site_permissions_limit);
+  if (kept.state != KeptText::State::read) return {};
+  return parse_site_permissions(kept.text).value_or(SitePermissions{});
 }
 
-std::expected<void, std::string> save_site_permissions(const std::filesystem::path& file,
-                                                       const SitePermissions& permissions) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return std::unexpected("No se pudo crear la carpeta de datos: " + ec.message());
-  // Which sites the user let in is nobody else's business: readable by the user alone.
-  if (auto written = replace_file(file, serialise_site_permissions(permissions), 0600); !written) {
-    return std::unexpected("No se pudieron guardar los permisos: " + description(written.error()));
+std::expected<StoredPermissions, std::string> store_site_permissions(
+    const std::filesystem::path& file, std::span<const PermissionAnswer> answers) {
+  StoredPermissions stored;
+  const auto updated = update_kept_file(
+      file, site_permissions_limit, [&](const std::string* current) -> std::optional<std::string> {
+        if (current != nullptr) {
+          auto parsed = parse_site_permissions(*current);
+          if (!parsed) return std::nullopt;
+          stored.now = std::move(*parsed);
+        } else {
+          stored.now = {};
+        }
+        for (const auto& a : answers) stored.now.remember(a.origin, a.kind, a.allowed);
+        return serialise_site_permissions(stored.now);
+      });
+  if (!updated) {
+    const std::string site = answers.empty() ? "" : " de " + site_label(answers.back().origin);
+    return std::unexpected("No se pudo guardar tu respuesta sobre los permisos" + site + ": " +
+                           description(updated.error()) +
+                           ". Valdrá solo hasta que cierres la aplicación.");
   }
-  return {};
+  if (updated->set_aside) {
+    stored.notice = set_aside_notice("de permisos de los sitios", *updated->set_aside);
+  }
+  return stored;
 }
 
-bool askable_origin(std::string_view origin) {
-  for (const std::string_view scheme : {"https://", "http://"}) {
-    if (origin.starts_with(scheme) && origin.size() > scheme.size() &&
-        origin.find('/', scheme.size()) == std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
-}
+bool askable_origin(std::string_view origin) { return canonical_web_origin(origin); }
 
 std::string site_label(std::string_view origin) {
   if (const auto separator = origin.find("://"); separator != std::string_view::npos) {
