@@ -2,6 +2,8 @@
 
 #include <wx/frame.h>
 
+#include "shell/rules/web_origin.h"
+#include "shell/store/site_keys.h"
 #include "shell/wx/notice_bar.h"
 
 namespace kivo::shell::wx {
@@ -14,6 +16,15 @@ std::vector<std::filesystem::path> own_folders(const PageServices::Folders& fold
     if (folder) own.push_back(*folder);
   }
   return own;
+}
+
+// "https://host[:port]" for a web page's address, as the kept files name sites; "" for others.
+std::string site_of(std::string_view url) {
+  const auto origin = rules::origin_of(url);
+  if (!origin || (origin->scheme != "http" && origin->scheme != "https")) return {};
+  auto site = origin->scheme + "://" + origin->host;
+  if (!origin->port.empty()) site += ":" + origin->port;
+  return store::canonical_web_origin(site) ? site : std::string();
 }
 
 // Writes what is waiting to be written, with the change just made; on success the waiting list
@@ -41,6 +52,7 @@ PageServices::PageServices(const PackageInfo& package, const Folders& folders)
   if (data_dir_) {
     permissions_ = store::load_site_permissions(*data_dir_ / store::site_permissions_file);
     certificates_ = store::read_trusted_certificates(*data_dir_);
+    zoom_ = store::load_site_zoom(*data_dir_ / store::site_zoom_file);
   }
 }
 
@@ -75,6 +87,26 @@ void PageServices::trust(const store::TrustedCertificate& certificate, wxWindow&
                     [&](std::span<const store::TrustedCertificate> certificates) {
                       return store::store_trusted_certificates(*data_dir_, certificates);
                     }));
+}
+
+double PageServices::zoom(std::string_view url) const {
+  const auto site = site_of(url);
+  return site.empty() ? 1.0 : zoom_.level(site);
+}
+
+void PageServices::set_zoom(std::string_view url, double level, wxWindow& window) {
+  const auto site = site_of(url);
+  if (site.empty()) return;
+  zoom_.set(site, level);
+  unsaved_zoom_.push_back({site, level});
+  if (!data_dir_) return;
+  auto notice = keep(unsaved_zoom_, zoom_, [&](std::span<const store::ZoomChange> changes) {
+    return store::store_site_zoom(*data_dir_ / store::site_zoom_file, changes);
+  });
+  const bool failed = !unsaved_zoom_.empty();
+  // Zooming is a few key presses in a row: one word about a failing save is enough.
+  if (!(failed && zoom_failure_told_)) tell(window, notice);
+  zoom_failure_told_ = failed;
 }
 
 }  // namespace kivo::shell::wx

@@ -1,5 +1,6 @@
 // What every window's pages share: the files the shell keeps for them (the answers to sites'
-// permission requests, the certificates the user trusts) and the desktop notifier.
+// permission requests, the certificates the user trusts, the zoom of each site) and the desktop
+// notifier.
 #pragma once
 
 #include <filesystem>
@@ -7,12 +8,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/context.h"
 #include "shell/engine/page_events.h"
 #include "shell/store/leftover_sweep.h"
 #include "shell/store/site_permissions.h"
+#include "shell/store/site_zoom.h"
 #include "shell/store/trusted_certificates.h"
 #include "shell/wx/desktop_notifier.h"
 
@@ -49,6 +52,11 @@ class PageServices {
   }
   void trust(const store::TrustedCertificate& certificate, wxWindow& window);
 
+  // The zoom of the site of the page at `url`; 1 when the user did not zoom it.
+  double zoom(std::string_view url) const;
+  // 1 forgets the site's zoom. A failed save is told once, until a save works again.
+  void set_zoom(std::string_view url, double level, wxWindow& window);
+
   DesktopNotifier& notifier() { return *notifier_; }
 
  private:
@@ -57,6 +65,9 @@ class PageServices {
   std::vector<store::PermissionAnswer> unsaved_answers_;
   std::vector<store::TrustedCertificate> certificates_;
   std::vector<store::TrustedCertificate> unsaved_certificates_;
+  store::SiteZoom zoom_;
+  std::vector<store::ZoomChange> unsaved_zoom_;
+  bool zoom_failure_told_ = false;
   std::unique_ptr<DesktopNotifier> notifier_;
   store::LeftoverSweep sweep_;
 };

@@ -1,6 +1,7 @@
 """The files the real binary keeps for the user: two instances on one profile that answer
-permission questions in turns lose none of each other's answers, and a trust that cannot be saved
-still holds for the run and is said."""
+permission questions in turns lose none of each other's answers, a trust that cannot be saved
+still holds for the run and is said, and a site's zoom comes back after a restart until Ctrl+0
+forgets it."""
 
 import json
 import os
@@ -121,6 +122,39 @@ class KeptFiles(AppTestCase):
         for app, wid in ((first, first_wid), (second, second_wid)):
             self.x.close_window(wid)
             self.assertEqual(app.wait(30), 0)
+
+    def test_a_sites_zoom_comes_back_after_a_restart_until_ctrl_0(self):
+        self.home.seed_settings('{"server_url": "%s"}' % self.server.url)
+        app = self.start()
+        wid = self.main_window()
+        self.wait_viewport(1280, 820)
+
+        # At 125 % the page has fewer CSS pixels across the same window.
+        self.x.focus(wid)
+        self.x.key("ctrl+plus")
+        self.x.key("ctrl+plus")
+        self.wait_viewport(1024, 656)
+        self.assertEqual(self.read_json("site-zoom.json")["sites"], {self.server.url: 1.25})
+        self.x.focus(wid)
+        self.x.key("ctrl+q")
+        self.assertEqual(app.wait(30), 0)
+
+        reports = len(self.server.requests_for("/viewport"))
+        app = self.start()
+        wid = self.main_window()
+        wait_for(lambda: len(self.server.requests_for("/viewport")) > reports, 30,
+                 "the page to report its size after the restart")
+        self.wait_viewport(1024, 656)
+        self.assertEqual(self.server.requests_for("/viewport")[reports]["query"]["w"], ["1024"],
+                         "the page was first shown at another zoom")
+
+        self.x.focus(wid)
+        self.x.key("ctrl+0")
+        self.wait_viewport(1280, 820)
+        self.assertEqual(self.read_json("site-zoom.json")["sites"], {})
+        self.x.close_window(wid)
+        self.assertEqual(app.wait(30), 0)
+        self.assertEqual(app.stderr(), "")
 
     def test_a_trust_that_cannot_be_saved_holds_for_the_run_and_is_said(self):
         certs = tempfile.mkdtemp(prefix="kivo-certs-")

@@ -14,6 +14,7 @@
 #include "shell/store/kept_file.h"
 #include "shell/store/site_keys.h"
 #include "shell/store/site_permissions.h"
+#include "shell/store/site_zoom.h"
 #include "shell/store/trusted_certificates.h"
 
 namespace kivo::shell::store {
@@ -193,7 +194,15 @@ TEST_F(KeptFiles, EveryKeptFileSetsAsideAndSaysWhichOneItWas) {
       "aparte como «trusted-certificates.json.dañado-"))
       << *certificates->notice;
 
+  write(dir_ / site_zoom_file, "[]");
+  const ZoomChange change[] = {{"https://a.example", 1.5}};
+  const auto zoom = store_site_zoom(dir_ / site_zoom_file, change);
+  ASSERT_TRUE(zoom);
+  ASSERT_TRUE(zoom->notice);
+  EXPECT_TRUE(zoom->notice->starts_with("El archivo del zoom de los sitios estaba dañado"));
+  EXPECT_EQ(load_site_zoom(dir_ / site_zoom_file).level("https://a.example"), 1.5);
   EXPECT_EQ(starting("trusted-certificates.json.dañado-").size(), 1u);
+  EXPECT_EQ(starting("site-zoom.json.dañado-").size(), 1u);
 }
 
 TEST_F(KeptFiles, AnEmptyFileHoldsNothingToSetAside) {
@@ -372,6 +381,25 @@ TEST(SiteKeys, KeptFilesIgnoreEntriesUnderAnyOtherKey) {
                            {"host": "banco.example", "sha256": "4", "pem": "P"}]})");
   ASSERT_TRUE(certificates);
   EXPECT_EQ(*certificates, (std::vector<TrustedCertificate>{{"banco.example", "4", "P"}}));
+
+  const auto zoom = parse_site_zoom(
+      R"({"sites": {"https://banco.example?x": 2, "https://banco.example": 1.5,
+                    "https://otro.example": 50, "https://tercero.example": "2"}})");
+  ASSERT_TRUE(zoom);
+  EXPECT_EQ(zoom->levels(),
+            (std::map<std::string, double, std::less<>>{{"https://banco.example", 1.5}}));
+}
+
+TEST(SiteZoom, LevelsPerSiteAndOneForgetsTheSite) {
+  SiteZoom zoom;
+  zoom.set("https://a.example", 1.25);
+  zoom.set("https://b.example", 0.5);
+  EXPECT_EQ(zoom.level("https://a.example"), 1.25);
+  EXPECT_EQ(zoom.level("https://c.example"), 1.0);
+  EXPECT_EQ(parse_site_zoom(serialise_site_zoom(zoom)), zoom);
+  zoom.set("https://a.example", 1.0);
+  zoom.set("https://b.example", 9.0);  // beyond what the keys reach: not kept
+  EXPECT_TRUE(zoom.levels().empty());
 }
 
 }  // namespace
