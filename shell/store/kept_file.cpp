@@ -95,31 +95,26 @@ KeptText read_kept_file(const std::filesystem::path& file, std::size_t limit) {
     if (errno == ENOENT) return {};
     return passing(errno) ? failed(errno) : damaged();
   }
-  KeptText kept;
-  // The file may have been swapped in since the stat: the descriptor decides.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::size_t>(st.st_size) > limit) {
-    kept = damaged();
-  } else {
-    // Read one byte past the limit: a file that grows meanwhile is caught too.
-    std::string buffer(limit + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-      const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+  KeptText kept = damaged();
+  // The file may have been swapped in since the stat: the descriptor decides. One that grows
+  // past the limit meanwhile is caught by the reads.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::size_t>(st.st_size) <= limit) {
+    std::string text;
+    char chunk[8192];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n < 0) kept = passing(errno) ? failed(errno) : damaged();
+      if (n < 0) {
+        if (passing(errno)) kept = failed(errno);
         break;
       }
-      filled += static_cast<std::size_t>(n);
-    }
-    if (kept.state == KeptText::State::missing) {
-      if (filled > limit) {
-        kept = damaged();
-      } else {
-        buffer.resize(filled);
-        kept = {.state = KeptText::State::read, .text = std::move(buffer)};
+      if (n == 0) {
+        kept = {.state = KeptText::State::read, .text = std::move(text)};
+        break;
       }
+      text.append(chunk, static_cast<std::size_t>(n));
+      if (text.size() > limit) break;
     }
   }
   ::close(fd);
