@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -153,6 +154,11 @@ std::expected<KeptUpdate, int> update_kept_file(const std::filesystem::path& fil
     return std::unexpected(written.error());
   }
   return update;
+}
+
+std::string kept_file_failure(std::string_view failure, int error) {
+  return std::string(failure) + ": " + std::generic_category().message(error) +
+         ". Valdrá solo hasta que cierres la aplicación.";
 }
 
 std::string set_aside_notice(std::string_view what, const std::filesystem::path& set_aside) {

@@ -51,5 +51,56 @@ std::expected<KeptUpdate, int> update_kept_file(const std::filesystem::path& fil
 // What the user is told once a file was set aside: `what` names it ("de permisos de los
 // sitios").
 std::string set_aside_notice(std::string_view what, const std::filesystem::path& set_aside);
+// "<failure>: <the error>. Valdrá solo hasta que cierres la aplicación."
+std::string kept_file_failure(std::string_view failure, int error);
+
+// What a kept file holds after a change, and what the user is to be told of it.
+template <class Value>
+struct Kept {
+  // Everything the file holds now: other instances' entries too.
+  Value now;
+  // When a damaged file had to be set aside first.
+  std::optional<std::string> notice;
+};
+
+// The words for the user about one kept file.
+struct KeptWords {
+  std::string_view file;  // "de permisos de los sitios"
+  std::string failure;    // "No se pudo guardar tu respuesta sobre los permisos de a.example"
+};
+
+// The Value a kept file holds, as `parse` reads it; an empty one for a missing, damaged or
+// unreadable file, which stays where it is until the next change sets it aside.
+template <class Value, class Parse>
+Value load_kept_file(const std::filesystem::path& file, std::size_t limit, const Parse& parse) {
+  const KeptText kept = read_kept_file(file, limit);
+  if (kept.state != KeptText::State::read) return Value{};
+  std::optional<Value> parsed = parse(kept.text);
+  return parsed ? std::move(*parsed) : Value{};
+}
+
+// update_kept_file for a file that holds one Value: `parse` reads its text (nothing when it is
+// damaged), `apply` makes the change, `serialise` writes it. The error in Spanish, for the user.
+template <class Value, class Parse, class Apply, class Serialise>
+std::expected<Kept<Value>, std::string> change_kept_file(const std::filesystem::path& file,
+                                                         std::size_t limit, const KeptWords& words,
+                                                         const Parse& parse, const Apply& apply,
+                                                         const Serialise& serialise) {
+  Kept<Value> kept;
+  const auto updated =
+      update_kept_file(file, limit, [&](const std::string* current) -> std::optional<std::string> {
+        kept.now = Value{};
+        if (current != nullptr) {
+          std::optional<Value> parsed = parse(*current);
+          if (!parsed) return std::nullopt;
+          kept.now = std::move(*parsed);
+        }
+        apply(kept.now);
+        return serialise(kept.now);
+      });
+  if (!updated) return std::unexpected(kept_file_failure(words.failure, updated.error()));
+  if (updated->set_aside) kept.notice = set_aside_notice(words.file, *updated->set_aside);
+  return kept;
+}
 
 }  // namespace kivo::shell::store

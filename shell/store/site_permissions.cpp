@@ -1,11 +1,9 @@
 #include "shell/store/site_permissions.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "shell/store/kept_file.h"
 #include "shell/store/site_keys.h"
 
 namespace kivo::shell::store {
@@ -31,8 +29,6 @@ std::optional<SitePermission> kind_named(std::string_view name) {
 bool has(std::span<const SitePermission> kinds, SitePermission kind) {
   return std::ranges::find(kinds, kind) != kinds.end();
 }
-
-std::string description(int error) { return std::generic_category().message(error); }
 
 }  // namespace
 
@@ -97,36 +93,20 @@ std::optional<SitePermissions> parse_site_permissions(std::string_view text) {
 }
 
 SitePermissions load_site_permissions(const std::filesystem::path& file) {
-  const auto kept = read_kept_file(file, site_permissions_limit);
-  if (kept.state != KeptText::State::read) return {};
-  return parse_site_permissions(kept.text).value_or(SitePermissions{});
+  return load_kept_file<SitePermissions>(file, site_permissions_limit, parse_site_permissions);
 }
 
-std::expected<StoredPermissions, std::string> store_site_permissions(
+std::expected<Kept<SitePermissions>, std::string> store_site_permissions(
     const std::filesystem::path& file, std::span<const PermissionAnswer> answers) {
-  StoredPermissions stored;
-  const auto updated = update_kept_file(
-      file, site_permissions_limit, [&](const std::string* current) -> std::optional<std::string> {
-        if (current != nullptr) {
-          auto parsed = parse_site_permissions(*current);
-          if (!parsed) return std::nullopt;
-          stored.now = std::move(*parsed);
-        } else {
-          stored.now = {};
-        }
-        for (const auto& a : answers) stored.now.remember(a.origin, a.kind, a.allowed);
-        return serialise_site_permissions(stored.now);
-      });
-  if (!updated) {
-    const std::string site = answers.empty() ? "" : " de " + site_label(answers.back().origin);
-    return std::unexpected("No se pudo guardar tu respuesta sobre los permisos" + site + ": " +
-                           description(updated.error()) +
-                           ". Valdrá solo hasta que cierres la aplicación.");
-  }
-  if (updated->set_aside) {
-    stored.notice = set_aside_notice("de permisos de los sitios", *updated->set_aside);
-  }
-  return stored;
+  const std::string site = answers.empty() ? "" : " de " + site_label(answers.back().origin);
+  return change_kept_file<SitePermissions>(
+      file, site_permissions_limit,
+      {"de permisos de los sitios", "No se pudo guardar tu respuesta sobre los permisos" + site},
+      parse_site_permissions,
+      [&](SitePermissions& now) {
+        for (const auto& a : answers) now.remember(a.origin, a.kind, a.allowed);
+      },
+      serialise_site_permissions);
 }
 
 bool askable_origin(std::string_view origin) { return canonical_web_origin(origin); }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/store/kept_file.h"
+
 namespace kivo::shell::store {
 
 enum class SitePermission { notifications, geolocation, camera, microphone };
@@ -49,15 +51,9 @@ struct PermissionAnswer {
   SitePermission kind;
   bool allowed;
 };
-struct StoredPermissions {
-  // Every answer the file holds now: those of other instances on the profile too.
-  SitePermissions now;
-  // For the user, when a damaged file had to be set aside first.
-  std::optional<std::string> notice;
-};
 // Adds the answers to what the file holds at this moment, under the kept files' lock, and
 // writes it, creating the folder when missing. The error in Spanish, for the user.
-std::expected<StoredPermissions, std::string> store_site_permissions(
+std::expected<Kept<SitePermissions>, std::string> store_site_permissions(
     const std::filesystem::path& file, std::span<const PermissionAnswer> answers);
 
 // Whether requests from the origin may be asked and remembered at all: canonical web origins

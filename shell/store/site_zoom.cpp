@@ -1,11 +1,9 @@
 #include "shell/store/site_zoom.h"
 
 #include <cmath>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "shell/store/kept_file.h"
 #include "shell/store/site_keys.h"
 
 namespace kivo::shell::store {
@@ -55,34 +53,18 @@ std::optional<SiteZoom> parse_site_zoom(std::string_view text) {
 }
 
 SiteZoom load_site_zoom(const std::filesystem::path& file) {
-  const auto kept = read_kept_file(file, site_zoom_limit);
-  if (kept.state != KeptText::State::read) return {};
-  return parse_site_zoom(kept.text).value_or(SiteZoom{});
+  return load_kept_file<SiteZoom>(file, site_zoom_limit, parse_site_zoom);
 }
 
-std::expected<StoredZoom, std::string> store_site_zoom(const std::filesystem::path& file,
-                                                       std::span<const ZoomChange> changes) {
-  StoredZoom stored;
-  const auto updated = update_kept_file(
-      file, site_zoom_limit, [&](const std::string* current) -> std::optional<std::string> {
-        stored.now = {};
-        if (current != nullptr) {
-          auto parsed = parse_site_zoom(*current);
-          if (!parsed) return std::nullopt;
-          stored.now = std::move(*parsed);
-        }
-        for (const auto& change : changes) stored.now.set(change.origin, change.level);
-        return serialise_site_zoom(stored.now);
-      });
-  if (!updated) {
-    return std::unexpected("No se pudo guardar el zoom de la página: " +
-                           std::generic_category().message(updated.error()) +
-                           ". Valdrá solo hasta que cierres la aplicación.");
-  }
-  if (updated->set_aside) {
-    stored.notice = set_aside_notice("del zoom de los sitios", *updated->set_aside);
-  }
-  return stored;
+std::expected<Kept<SiteZoom>, std::string> store_site_zoom(const std::filesystem::path& file,
+                                                           std::span<const ZoomChange> changes) {
+  return change_kept_file<SiteZoom>(
+      file, site_zoom_limit, {"del zoom de los sitios", "No se pudo guardar el zoom de la página"},
+      parse_site_zoom,
+      [&](SiteZoom& now) {
+        for (const auto& change : changes) now.set(change.origin, change.level);
+      },
+      serialise_site_zoom);
 }
 
 }  // namespace kivo::shell::store

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/store/kept_file.h"
+
 namespace kivo::shell::store {
 
 // The levels kept: those the zoom keys reach.
@@ -46,15 +48,9 @@ struct ZoomChange {
   std::string origin;
   double level;  // 1 forgets the site
 };
-struct StoredZoom {
-  // Every level the file holds now: those of other instances on the profile too.
-  SiteZoom now;
-  // For the user, when a damaged file had to be set aside first.
-  std::optional<std::string> notice;
-};
 // Applies the changes to what the file holds at this moment, under the kept files' lock, and
 // writes it. The error in Spanish, for the user.
-std::expected<StoredZoom, std::string> store_site_zoom(const std::filesystem::path& file,
-                                                       std::span<const ZoomChange> changes);
+std::expected<Kept<SiteZoom>, std::string> store_site_zoom(const std::filesystem::path& file,
+                                                           std::span<const ZoomChange> changes);
 
 }  // namespace kivo::shell::store

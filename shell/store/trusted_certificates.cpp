@@ -1,11 +1,9 @@
 #include "shell/store/trusted_certificates.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "shell/store/kept_file.h"
 #include "shell/store/site_keys.h"
 
 namespace kivo::shell::store {
@@ -61,37 +59,21 @@ std::vector<TrustedCertificate> with_trusted(std::vector<TrustedCertificate> cer
 }
 
 std::vector<TrustedCertificate> read_trusted_certificates(const std::filesystem::path& dir) {
-  const auto kept = read_kept_file(dir / trusted_certificates_file, trusted_certificates_limit);
-  if (kept.state != KeptText::State::read) return {};
-  return parse_trusted_certificates(kept.text).value_or(std::vector<TrustedCertificate>{});
+  return load_kept_file<std::vector<TrustedCertificate>>(
+      dir / trusted_certificates_file, trusted_certificates_limit, parse_trusted_certificates);
 }
 
-std::expected<StoredCertificates, std::string> store_trusted_certificates(
+std::expected<Kept<std::vector<TrustedCertificate>>, std::string> store_trusted_certificates(
     const std::filesystem::path& dir, std::span<const TrustedCertificate> certificates) {
-  StoredCertificates stored;
-  const auto updated =
-      update_kept_file(dir / trusted_certificates_file, trusted_certificates_limit,
-                       [&](const std::string* current) -> std::optional<std::string> {
-                         stored.now.clear();
-                         if (current != nullptr) {
-                           auto parsed = parse_trusted_certificates(*current);
-                           if (!parsed) return std::nullopt;
-                           stored.now = std::move(*parsed);
-                         }
-                         for (const auto& c : certificates)
-                           stored.now = with_trusted(std::move(stored.now), c);
-                         return serialize_trusted_certificates(stored.now);
-                       });
-  if (!updated) {
-    const std::string host = certificates.empty() ? "" : " de «" + certificates.back().host + "»";
-    return std::unexpected("No se pudo guardar la confianza en el certificado" + host + ": " +
-                           std::generic_category().message(updated.error()) +
-                           ". Valdrá solo hasta que cierres la aplicación.");
-  }
-  if (updated->set_aside) {
-    stored.notice = set_aside_notice("de certificados de confianza", *updated->set_aside);
-  }
-  return stored;
+  const std::string host = certificates.empty() ? "" : " de «" + certificates.back().host + "»";
+  return change_kept_file<std::vector<TrustedCertificate>>(
+      dir / trusted_certificates_file, trusted_certificates_limit,
+      {"de certificados de confianza", "No se pudo guardar la confianza en el certificado" + host},
+      parse_trusted_certificates,
+      [&](std::vector<TrustedCertificate>& now) {
+        for (const auto& c : certificates) now = with_trusted(std::move(now), c);
+      },
+      serialize_trusted_certificates);
 }
 
 }  // namespace kivo::shell::store

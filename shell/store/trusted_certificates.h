@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/store/kept_file.h"
+
 namespace kivo::shell::store {
 
 struct TrustedCertificate {
@@ -42,15 +44,9 @@ inline constexpr std::size_t trusted_certificates_limit = std::size_t{1} << 20;
 // trust sets it aside).
 std::vector<TrustedCertificate> read_trusted_certificates(const std::filesystem::path& dir);
 
-struct StoredCertificates {
-  // Every certificate the file trusts now: those of other instances on the profile too.
-  std::vector<TrustedCertificate> now;
-  // For the user, when a damaged file had to be set aside first.
-  std::optional<std::string> notice;
-};
 // Adds the certificates to what the file holds at this moment, under the kept files' lock, and
 // writes it, private to the user (0600). The error in Spanish, for the user.
-std::expected<StoredCertificates, std::string> store_trusted_certificates(
+std::expected<Kept<std::vector<TrustedCertificate>>, std::string> store_trusted_certificates(
     const std::filesystem::path& dir, std::span<const TrustedCertificate> certificates);
 
 }  // namespace kivo::shell::store
