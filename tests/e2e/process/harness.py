@@ -647,3 +647,23 @@ class AppTestCase(unittest.TestCase):
             return self.x.screenshot(wid, self.shot_name(what))
         except Exception:  # noqa: BLE001
             return None
+
+
+# --------------------------------------------------------------------------------------------
+# Running a test file
+
+
+def main():
+    """Runs the calling test file: every case, or those named as Class.test_name; with
+    --list, prints the names of its cases one a line instead (CMake registers each as a test)."""
+    if sys.argv[1:] == ["--list"]:
+        def cases(suite):
+            for item in suite:
+                if isinstance(item, unittest.TestSuite):
+                    yield from cases(item)
+                else:
+                    yield item.id().split(".", 1)[1]  # without the module, "__main__"
+        suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
+        print("\n".join(cases(suite)))
+        return
+    unittest.main(module="__main__", verbosity=2)

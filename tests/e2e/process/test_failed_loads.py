@@ -2,13 +2,11 @@
 page, loading by itself once the server is back, Recargar from the menu, and a certificate that
 the user trusts once."""
 
-import os
 import tempfile
 import time
-import unittest
 
-from harness import (AppTestCase, Installation, free_port, near, self_signed_certificate,
-                     settings_json, wait_for)
+from harness import (AppTestCase, Installation, free_port, main, near,
+                     self_signed_certificate, settings_json, wait_for)
 
 PAGE_GREEN = near("#1d6b3a", 6)  # the installation's test page
 INK = near("#111014", 6)         # our error page, like the connection page
@@ -130,4 +128,4 @@ class FailedLoads(AppTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()
