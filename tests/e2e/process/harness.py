@@ -436,6 +436,7 @@ class Listener:
         self.port = port
         self.connections = 0
         self.sockets = []
+        self.threads = []
         self.stop = threading.Event()
         for family, host in ((socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")):
             try:
@@ -454,7 +455,9 @@ class Listener:
             sock.listen(16)
             sock.settimeout(0.2)
             self.sockets.append(sock)
-            threading.Thread(target=self._accept, args=(sock,), daemon=True).start()
+            thread = threading.Thread(target=self._accept, args=(sock,), daemon=True)
+            thread.start()
+            self.threads.append(thread)
 
     def _accept(self, sock):
         while not self.stop.is_set():
@@ -466,7 +469,10 @@ class Listener:
             conn.close()
 
     def close(self):
+        """Stops listening; the port is free again when this returns."""
         self.stop.set()
+        for thread in self.threads:
+            thread.join()  # an accept still waiting would keep the socket listening
         for sock in self.sockets:
             sock.close()
 
