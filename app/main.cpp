@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/startup.h"
-#include "config/context.h"
+#include "config/build_context.h"
 
 namespace {
 

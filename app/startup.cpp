@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/settings.h"
 #include "commands/page_commands.h"
+#include "server/settings.h"
 #include "windows/application_menu.h"
 #include "windows/connection_windows.h"
 #include "windows/main_window.h"
@@ -11,7 +11,7 @@ namespace kivo::app {
 void setup(shell::App& app) {
   // Nothing here is shown to the user: without a menu or a usable address the app still opens.
   (void)windows::build_menu(app);
-  if (auto address = read_server(app)) {
+  if (auto address = server::read_server(app)) {
     if (windows::create_main(app, *address)) return;
   }
   (void)windows::create_onboarding(app);

@@ -2,10 +2,10 @@
 
 #include <expected>
 
-#include "app/server_switching.h"
-#include "app/settings.h"
+#include "server/settings.h"
 #include "windows/browser_handoff.h"
 #include "windows/connection_windows.h"
+#include "windows/server_switching.h"
 
 namespace kivo::commands {
 namespace {
@@ -32,7 +32,7 @@ Answer answer(const std::expected<void, std::string>& outcome) {
 std::optional<Answer> handle_page_call(shell::App& app, std::string_view command,
                                        const Json& args) {
   if (command == "get_server") {
-    auto address = app::read_server(app);
+    auto address = server::read_server(app);
     return Answer::reply(address ? Json(*address) : Json(nullptr));
   }
   if (command == "open_settings") {
@@ -47,7 +47,7 @@ std::optional<Answer> handle_page_call(shell::App& app, std::string_view command
   if (command == "save_server") {
     auto url = url_argument(command, args);
     if (!url) return Answer::reject(url.error());
-    auto saved = app::save_server(app, *url);
+    auto saved = windows::save_server(app, *url);
     return saved ? Answer::reply(*saved) : Answer::reject(saved.error());
   }
   return std::nullopt;

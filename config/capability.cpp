@@ -2,7 +2,7 @@
 
 namespace kivo::config {
 
-std::vector<shell::Capability> capabilities() {
+std::vector<shell::bridge::Capability> capabilities() {
   return {{
       .identifier = "connection-windows",
       .windows = {"onboarding", "settings"},

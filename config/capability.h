@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "shell/permissions.h"
+#include "shell/bridge/permissions.h"
 
 namespace kivo::config {
 
 // The one grant of the build: the connection windows' local pages get the shell's read-mostly
 // default set. The main window is deliberately absent.
-std::vector<shell::Capability> capabilities();
+std::vector<shell::bridge::Capability> capabilities();
 
 }  // namespace kivo::config

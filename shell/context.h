@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/permissions.h"
-
 namespace kivo::shell {
 
 struct PackageInfo {
@@ -26,6 +24,21 @@ struct Asset {
   std::string_view key;           // "/index.html"
   std::string_view content_type;  // "text/html", ...
   std::span<const std::uint8_t> brotli;
+};
+
+// Whether a page is one of our own, served from the packaged assets, or anybody else's.
+enum class Origin { local, remote };
+
+// The page permissions, resolved at build time: which operation each window's pages may call.
+struct PermissionEntry {
+  std::string key;
+  Origin context = Origin::local;
+  std::vector<std::string> windows;
+  std::vector<std::string> webviews;
+};
+
+struct PermissionTable {
+  std::vector<PermissionEntry> entries;
 };
 
 // A decoded RGBA image, row-major, 4 bytes per pixel.

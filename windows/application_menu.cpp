@@ -1,7 +1,7 @@
 #include "windows/application_menu.h"
 
-#include "app/settings.h"
-#include "shell/script_json.h"
+#include "server/settings.h"
+#include "shell/bridge/script_json.h"
 #include "windows/browser_handoff.h"
 #include "windows/connection_windows.h"
 #include "windows/main_window.h"
@@ -25,7 +25,7 @@ void show_about(shell::App& app) {
   if (!window) return;
   const std::string message =
       "KIVO Desktop " + app.package_info().version + "\n\u00A9 2026 Marelo Works";
-  window->eval("alert(" + shell::script_literal(message) + ");");
+  window->eval("alert(" + shell::bridge::script_literal(message) + ");");
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void handle_menu_event(shell::App& app, const shell::MenuEvent& event) {
   } else if (event.id == "reload") {
     if (auto* window = app.window(main_label)) window->eval("window.location.reload()");
   } else if (event.id == "open") {
-    if (auto address = app::read_server(app)) (void)open_url(*address);
+    if (auto address = server::read_server(app)) (void)open_url(*address);
   } else if (event.id == "about") {
     show_about(app);
   }

@@ -1,6 +1,6 @@
 #include "windows/main_window.h"
 
-#include "shell/script_json.h"
+#include "shell/bridge/script_json.h"
 #include "url/url.h"
 
 namespace kivo::windows {
@@ -11,7 +11,7 @@ std::expected<void, std::string> create_main(shell::App& app, std::string_view a
 
   if (auto* window = app.window(main_label)) {
     // replace() keeps the old server's page out of the back history.
-    window->eval("window.location.replace(" + shell::script_literal(address) + ");");
+    window->eval("window.location.replace(" + shell::bridge::script_literal(address) + ");");
     return {};
   }
   return app.create_window({

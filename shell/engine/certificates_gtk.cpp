@@ -1,9 +1,9 @@
 // What the user gets to see of a certificate that the engine did not trust.
 #include <span>
 
+#include "shell/bridge/page_origin.h"
 #include "shell/engine/view_gtk.h"
-#include "shell/page_origin.h"
-#include "shell/trusted_certificates.h"
+#include "shell/store/trusted_certificates.h"
 
 namespace kivo::shell::engine {
 
@@ -35,14 +35,14 @@ std::string sha256_of(GTlsCertificate* certificate) {
   g_checksum_get_digest(checksum, digest.data(), &length);
   g_checksum_free(checksum);
   g_byte_array_unref(der);
-  return fingerprint_text(std::span(digest.data(), length));
+  return store::fingerprint_text(std::span(digest.data(), length));
 }
 
 }  // namespace
 
 Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri) {
   Certificate out;
-  if (const auto origin = native::origin_of(failing_uri != nullptr ? failing_uri : "")) {
+  if (const auto origin = rules::origin_of(failing_uri != nullptr ? failing_uri : "")) {
     out.host = origin->host;
   }
   if (certificate == nullptr) return out;

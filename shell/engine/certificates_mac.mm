@@ -6,7 +6,7 @@
 #include <span>
 
 #include "shell/engine/view_mac.h"
-#include "shell/trusted_certificates.h"
+#include "shell/store/trusted_certificates.h"
 
 namespace kivo::shell::engine {
 
@@ -77,7 +77,7 @@ Certificate certificate_of(SecTrustRef trust, const std::string& host) {
                  .issuer = name_of(leaf, kSecOIDX509V1IssuerName),
                  .valid_from = date_of(leaf, kSecOIDX509V1ValidityNotBefore),
                  .valid_until = date_of(leaf, kSecOIDX509V1ValidityNotAfter),
-                 .sha256 = fingerprint_text(digest)};
+                 .sha256 = kivo::shell::store::fingerprint_text(digest)};
   }
   CFRelease(chain);
   return out;

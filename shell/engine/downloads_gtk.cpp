@@ -1,35 +1,23 @@
-// Downloads through WebKitGTK: written under a hidden name in the user's download folder and
-// given their own name only when complete, never in place of an existing file.
+// Downloads through WebKitGTK: the folder, the hidden file and the final name come from the
+// store's rules; what happened is told to the view that started the download.
+#include "shell/engine/downloads_gtk.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
-#include "shell/download_files.h"
-#include "shell/engine/page_requests_gtk.h"
+#include "shell/engine/view_gtk.h"
 #include "shell/platform.h"
-#include "shell/user_dirs.h"
+#include "shell/store/downloads.h"
+#include "shell/store/user_dirs.h"
 
 namespace kivo::shell::engine {
 
 namespace {
 
-using native::DownloadFailure;
-
-constexpr const char* state_key = "kivo-download";
-
-// One download from its start to its end; lives as long as WebKit's download object.
-struct DownloadState {
-  explicit DownloadState(WebKitWebView* view) { g_weak_ref_init(&view_ref, view); }
-  ~DownloadState() { g_weak_ref_clear(&view_ref); }
-  DownloadState(const DownloadState&) = delete;
-  DownloadState& operator=(const DownloadState&) = delete;
-
-  GWeakRef view_ref;
-  std::string name;
-  std::filesystem::path folder;
-  std::filesystem::path partial;
-  std::optional<DownloadFailure> failure;
-};
-
-DownloadState& state(gpointer data) { return *static_cast<DownloadState*>(data); }
+using store::DownloadFailure;
 
 // The name for a download that failed before a name was suggested: the address's last part.
 std::string name_from_request(WebKitDownload* download) {
@@ -38,7 +26,7 @@ std::string name_from_request(WebKitDownload* download) {
   path = path.substr(0, path.find_first_of("?#"));
   gchar* unescaped =
       g_uri_unescape_string(std::string(path.substr(path.rfind('/') + 1)).c_str(), nullptr);
-  auto name = native::safe_download_name(unescaped != nullptr ? unescaped : "");
+  auto name = store::safe_download_name(unescaped != nullptr ? unescaped : "");
   g_free(unescaped);
   return name;
 }
@@ -59,92 +47,140 @@ bool cut_short(WebKitDownload* download) {
   return webkit_download_get_received_data_length(download) < announced;
 }
 
-void fail(WebKitDownload* download, DownloadState& download_state, DownloadFailure failure) {
-  download_state.failure = failure;
-  webkit_download_cancel(download);
-}
+}  // namespace
 
-gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested, gpointer data) {
-  DownloadState& s = state(data);
-  s.name = native::safe_download_name(suggested != nullptr ? suggested : "");
-  const auto folder = native::download_dir(this_platform, native::current_user_environment());
-  std::error_code error;
-  if (folder) std::filesystem::create_directories(*folder, error);
-  if (!folder || error) {
-    fail(download, s, DownloadFailure::folder);
+// One download from its start to its end.
+class Downloads::Download {
+ public:
+  Download(Downloads& owner, WebKitDownload* download, WebKitWebView* view)
+      : owner_(owner), download_(GRef<WebKitDownload>::share(download)), view_(view) {
+    webkit_download_set_allow_overwrite(download, FALSE);
+    signals_.connect(download, "decide-destination", G_CALLBACK(on_decide_destination), this);
+    signals_.connect(download, "failed", G_CALLBACK(on_failed), this);
+    signals_.connect(download, "finished", G_CALLBACK(on_finished), this);
+  }
+  Download(const Download&) = delete;
+  Download& operator=(const Download&) = delete;
+
+  WebKitDownload* download() const { return download_.get(); }
+
+ private:
+  static Download& self(gpointer data) { return *static_cast<Download*>(data); }
+
+  void fail(DownloadFailure why) {
+    failure_ = why;
+    webkit_download_cancel(download_.get());
+  }
+
+  static gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
+                                        gpointer data) {
+    Download& d = self(data);
+    d.name_ = store::safe_download_name(suggested != nullptr ? suggested : "");
+    const auto folder = store::download_dir(this_platform, store::current_user_environment());
+    std::error_code error;
+    if (folder) std::filesystem::create_directories(*folder, error);
+    if (!folder || error) {
+      d.fail(DownloadFailure::folder);
+      return TRUE;
+    }
+    d.folder_ = *folder;
+    d.partial_ = store::partial_path(*folder, d.name_);
+    gchar* uri = g_filename_to_uri(d.partial_.c_str(), nullptr, nullptr);
+    if (uri == nullptr) {
+      d.fail(DownloadFailure::folder);
+      return TRUE;
+    }
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
     return TRUE;
   }
-  s.folder = *folder;
-  s.partial = native::partial_path(*folder, s.name);
-  gchar* uri = g_filename_to_uri(s.partial.c_str(), nullptr, nullptr);
-  if (uri == nullptr) {
-    fail(download, s, DownloadFailure::folder);
-    return TRUE;
-  }
-  webkit_download_set_destination(download, uri);
-  g_free(uri);
-  return TRUE;
-}
 
-void on_failed(WebKitDownload*, GError* error, gpointer data) {
-  DownloadState& s = state(data);
-  if (s.failure) return;  // ours, set before we cancelled it
-  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-    s.failure = DownloadFailure::cancelled;
-  } else if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
-    s.failure = DownloadFailure::saving;
-  } else {
-    s.failure = DownloadFailure::network;
-  }
-}
-
-// Emitted last, after `failed` too.
-void on_finished(WebKitDownload* download, gpointer data) {
-  DownloadState& s = state(data);
-  if (!s.failure && cut_short(download)) s.failure = DownloadFailure::network;
-  if (!s.failure && !s.partial.empty()) {
-    if (auto published = native::publish_download(s.partial, s.name)) {
-      s.name = published->filename().string();
+  static void on_failed(WebKitDownload*, GError* error, gpointer data) {
+    Download& d = self(data);
+    if (d.failure_) return;  // ours, set before we cancelled it
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+      d.failure_ = DownloadFailure::cancelled;
+    } else if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
+      d.failure_ = DownloadFailure::saving;
     } else {
-      s.failure = DownloadFailure::saving;
+      d.failure_ = DownloadFailure::network;
     }
   }
-  if (s.failure && !s.partial.empty()) {
-    // Only names of our own making: the hidden file and WebKit's own file beside it.
-    std::error_code ignored;
-    std::filesystem::remove(s.partial, ignored);
-    std::filesystem::remove(s.partial.string() + ".wkdownload", ignored);
-  }
-  if (s.name.empty()) s.name = name_from_request(download);
 
-  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&s.view_ref));
-  if (view == nullptr) return;
-  if (PageEvents* events = remote_page_events(view)) {
-    events->download_ended({.name = s.name, .folder = s.folder, .failure = s.failure});
+  // Emitted last, after `failed` too.
+  static void on_finished(WebKitDownload* download, gpointer data) {
+    Download& d = self(data);
+    d.finish(download);
+    d.owner_.ended(d);  // deletes d
   }
-  g_object_unref(view);
+
+  void finish(WebKitDownload* download) {
+    if (!failure_ && cut_short(download)) failure_ = DownloadFailure::network;
+    if (!failure_ && !partial_.empty()) {
+      if (auto published = store::publish_download(partial_, name_)) {
+        name_ = published->filename().string();
+      } else {
+        failure_ = DownloadFailure::saving;
+      }
+    }
+    if (failure_ && !partial_.empty()) {
+      // Only names of our own making: the hidden file and WebKit's own file beside it.
+      std::error_code ignored;
+      std::filesystem::remove(partial_, ignored);
+      std::filesystem::remove(partial_.string() + ".wkdownload", ignored);
+    }
+    if (name_.empty()) name_ = name_from_request(download);
+    const auto view = view_.get();
+    GtkView* holder = GtkView::of(view.get());
+    if (holder == nullptr || holder->own_pages() || holder->page_events() == nullptr) return;
+    holder->page_events()->download_ended({.name = name_, .folder = folder_, .failure = failure_});
+  }
+
+  Downloads& owner_;
+  GRef<WebKitDownload> download_;
+  GWeak<WebKitWebView> view_;
+  std::string name_;
+  std::filesystem::path folder_;
+  std::filesystem::path partial_;
+  std::optional<DownloadFailure> failure_;
+  Signals signals_;
+};
+
+Downloads::Downloads(WebKitWebContext* context) {
+  signals_.connect(context, "download-started", G_CALLBACK(on_started), this);
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+Downloads::~Downloads() {
+  if (sweep_ != 0) g_source_remove(sweep_);
+}
+
+void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   WebKitWebView* view = webkit_download_get_web_view(download);
-  if (view == nullptr || remote_page_events(view) == nullptr) {
+  const GtkView* holder = GtkView::of(view);
+  // Only a remote page's view may download: our own pages have nothing to save.
+  if (holder == nullptr || holder->own_pages() || holder->page_events() == nullptr) {
     webkit_download_cancel(download);
     return;
   }
-  webkit_download_set_allow_overwrite(download, FALSE);
-  auto* download_state = new DownloadState(view);
-  g_object_set_data_full(G_OBJECT(download), state_key, download_state,
-                         [](gpointer p) { delete static_cast<DownloadState*>(p); });
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination),
-                   download_state);
-  g_signal_connect(download, "failed", G_CALLBACK(on_failed), download_state);
-  g_signal_connect(download, "finished", G_CALLBACK(on_finished), download_state);
+  auto& self = *static_cast<Downloads*>(data);
+  self.under_way_.push_back(std::make_unique<Download>(self, download, view));
 }
 
-}  // namespace
+void Downloads::ended(Download& download) {
+  // Not deleted inside its own signal: its handlers go once the signal has returned.
+  const auto it = std::ranges::find_if(
+      under_way_, [&](const auto& candidate) { return candidate.get() == &download; });
+  if (it == under_way_.end()) return;
+  ended_.push_back(std::move(*it));
+  under_way_.erase(it);
+  if (sweep_ == 0) sweep_ = g_idle_add(on_sweep, this);
+}
 
-void watch_downloads(WebKitWebContext* context) {
-  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+gboolean Downloads::on_sweep(gpointer data) {
+  auto& self = *static_cast<Downloads*>(data);
+  self.sweep_ = 0;
+  self.ended_.clear();
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace kivo::shell::engine

@@ -12,16 +12,17 @@
 #include <string>
 #include <string_view>
 
-#include "shell/assets.h"
+#include "shell/bridge/assets.h"
 #include "shell/engine/page_events.h"
-#include "shell/error_page.h"
-#include "shell/load_error.h"
-#include "shell/shortcuts.h"
+#include "shell/rules/error_page.h"
+#include "shell/rules/load_error.h"
+#include "shell/rules/shortcuts.h"
 
 namespace kivo::shell::engine {
 
 // Answers a request for a packaged page by its path.
-using AssetServer = std::function<std::expected<ServedAsset, std::string>(std::string_view path)>;
+using AssetServer =
+    std::function<std::expected<bridge::ServedAsset, std::string>(std::string_view path)>;
 
 struct EngineSetup {
   // Serves kivo://localhost/…; must outlive the engine.
@@ -39,13 +40,13 @@ enum class EditCommand { undo, redo, cut, copy, paste, select_all };
 struct Certificate {
   std::string host;
   std::string pem;
-  CertificateFacts facts;
+  rules::CertificateFacts facts;
 };
 
 // A main-frame load that failed.
 struct LoadFailure {
   std::string url;
-  EngineError error;
+  rules::EngineError error;
   std::optional<Certificate> certificate;  // set when the failure is an untrusted certificate
 };
 
@@ -90,7 +91,7 @@ class ViewEvents {
   virtual void page_closed() = 0;
   virtual void title_changed(const std::string& title) = 0;
   // A key or button that the page left unhandled and that means one of our shortcuts.
-  virtual void shortcut(Shortcut shortcut) = 0;
+  virtual void shortcut(rules::Shortcut shortcut) = 0;
   // Matches of the text last looked for; nothing when the engine found some but cannot count.
   virtual void found(std::optional<int> matches) = 0;
   // The page asks the user before it goes (beforeunload); `leave(true)` lets it go. Called at

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "shell/bridge/page_origin.h"
 #include "shell/engine/view_mac.h"
-#include "shell/page_origin.h"
 
 using kivo::shell::engine::AssetServer;
 
@@ -88,7 +88,7 @@ class MacEngine final : public Engine {
     WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
     configuration.processPool = pool_;
     configuration.websiteDataStore = store_;
-    [configuration setURLSchemeHandler:scheme_ forURLScheme:ns_string(native::app_scheme)];
+    [configuration setURLSchemeHandler:scheme_ forURLScheme:ns_string(rules::app_scheme)];
     return std::make_unique<MacView>(configuration, setup, events, trusted_);
   }
 

@@ -1,6 +1,4 @@
 // Failed loads, untrusted certificates and the page's process, as the window hears of them.
-#include <string_view>
-
 #include "shell/engine/view_gtk.h"
 
 namespace kivo::shell::engine {
@@ -22,11 +20,9 @@ static_assert(WEBKIT_NETWORK_ERROR_CANCELLED == 302 &&
 
 namespace {
 
-GtkView& self(gpointer data) { return *static_cast<GtkView*>(data); }
-
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                         gpointer data) {
-  GtkView& view = self(data);
+  GtkView& view = view_of(data);
   // A failure of our own error page is not reported again.
   if (view.showing_error_page() || error == nullptr) return TRUE;
   view.load_failed_now();
@@ -47,25 +43,8 @@ gboolean on_tls_errors(WebKitWebView*, const char* uri, GTlsCertificate* certifi
   failure.error.code = G_TLS_ERROR_BAD_CERTIFICATE;
   failure.error.message = "Unacceptable TLS certificate";
   failure.certificate = certificate_of(certificate, uri);
-  self(data).load_failed_now();
-  self(data).events().load_failed(failure);
-  return TRUE;
-}
-
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri == nullptr) return FALSE;
-  const std::string_view address(uri);
-  if (!address.starts_with(error_page_scheme) ||
-      address.substr(error_page_scheme.size(), 1) != ":") {
-    return FALSE;
-  }
-  webkit_policy_decision_ignore(decision);
-  self(data).events().error_page_link(uri);
+  view_of(data).load_failed_now();
+  view_of(data).events().load_failed(failure);
   return TRUE;
 }
 
@@ -73,22 +52,21 @@ void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason rea
                            gpointer data) {
   // Ended by us on purpose, with a new load right behind.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  self(data).events().page_process_ended();
+  view_of(data).events().page_process_ended();
 }
 
 void on_responsiveness(GObject*, GParamSpec*, gpointer data) {
-  GtkView& view = self(data);
+  GtkView& view = view_of(data);
   view.events().responsiveness_changed(view.responsive());
 }
 
 }  // namespace
 
-void GtkView::watch_failures() {
-  connect(view_, "load-failed", G_CALLBACK(on_load_failed));
-  connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors));
-  connect(view_, "decide-policy", G_CALLBACK(on_decide_policy));
-  connect(view_, "web-process-terminated", G_CALLBACK(on_process_terminated));
-  connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness));
+void connect_failures(GtkView& view) {
+  view.connect(view.webkit(), "load-failed", G_CALLBACK(on_load_failed));
+  view.connect(view.webkit(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors));
+  view.connect(view.webkit(), "web-process-terminated", G_CALLBACK(on_process_terminated));
+  view.connect(view.webkit(), "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness));
 }
 
 }  // namespace kivo::shell::engine

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/downloads.h"
-#include "shell/site_permissions.h"
+#include "shell/store/downloads.h"
+#include "shell/store/site_permissions.h"
 
 namespace kivo::shell::engine {
 
@@ -28,7 +28,7 @@ struct ScriptDialogAnswer {
 
 struct PermissionRequest {
   std::string origin;  // of the page shown in the view: "https://host[:port]"
-  std::vector<native::SitePermission> kinds;
+  std::vector<store::SitePermission> kinds;
 };
 
 struct PageNotification {
@@ -39,7 +39,7 @@ struct PageNotification {
 struct DownloadOutcome {
   std::string name;  // the name the file got, or the name it would have had
   std::filesystem::path folder;
-  std::optional<native::DownloadFailure> failure;
+  std::optional<store::DownloadFailure> failure;
 };
 
 // Called on the main thread. An answer may come later, once; an answer function dropped without

@@ -1,38 +1,15 @@
-#include "shell/engine/page_requests_gtk.h"
-
+// What a page asks of its window beyond its dialogs: printing, permissions and notifications,
+// handed to the window's page events. Our own pages may print; nothing else is theirs to ask.
 #include <memory>
+#include <vector>
 
-#include "shell/engine/webkit_gtk.h"
+#include "shell/engine/view_gtk.h"
 
 namespace kivo::shell::engine {
 
 namespace {
 
-using native::SitePermission;
-
-constexpr const char* link_key = "kivo-page-events";
-
-// What a view's handlers need, kept on the view itself: the window's events while it lives.
-struct PageLink {
-  PageEvents* events = nullptr;
-  bool own_pages = false;
-};
-
-PageLink* link_of(WebKitWebView* view) {
-  return static_cast<PageLink*>(g_object_get_data(G_OBJECT(view), link_key));
-}
-
-// Our own pages may show dialogs; nothing that a page could later be trusted with.
-PageEvents* any_page_events(WebKitWebView* view) {
-  const PageLink* link = link_of(view);
-  return link != nullptr ? link->events : nullptr;
-}
-
-template <typename T>
-std::shared_ptr<T> keep(T* object) {
-  g_object_ref(object);
-  return std::shared_ptr<T>(object, [](T* o) { g_object_unref(o); });
-}
+using store::SitePermission;
 
 std::string origin_of(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
@@ -45,62 +22,46 @@ std::string origin_of(WebKitWebView* view) {
   return result;
 }
 
-gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
-  const auto type = webkit_script_dialog_get_dialog_type(dialog);
-  // Leaving a page is decided where closing is handled.
-  if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
-  PageEvents* events = any_page_events(view);
-  // Handled without a dialog: the page goes on as if it had been dismissed.
-  if (events == nullptr) return TRUE;
+// The page events of a view that shows remote pages.
+PageEvents* remote_page_events(GtkView& view) {
+  return view.own_pages() ? nullptr : view.page_events();
+}
 
-  ScriptDialog request{.message = webkit_script_dialog_get_message(dialog)};
-  if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) request.kind = ScriptDialog::Kind::confirm;
-  if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
-    request.kind = ScriptDialog::Kind::prompt;
-    const char* text = webkit_script_dialog_prompt_get_default_text(dialog);
-    request.default_text = text != nullptr ? text : "";
+// Keeps an operation that the user sent to the printer until it has printed.
+class Printing {
+ public:
+  static void keep(WebKitPrintOperation* operation) { new Printing(operation); }
+
+ private:
+  explicit Printing(WebKitPrintOperation* operation)
+      : operation_(GRef<WebKitPrintOperation>::share(operation)) {
+    signals_.connect(operation, "finished", G_CALLBACK(on_finished), this);
   }
-  // The page waits until the last reference goes, which closes the dialog if nobody did.
-  std::shared_ptr<WebKitScriptDialog> kept(webkit_script_dialog_ref(dialog),
-                                           webkit_script_dialog_unref);
-  events->script_dialog(std::move(request), [kept, type](ScriptDialogAnswer answer) {
-    if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
-      webkit_script_dialog_confirm_set_confirmed(kept.get(), answer.confirmed);
-    }
-    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT && answer.confirmed && answer.text) {
-      webkit_script_dialog_prompt_set_text(kept.get(), answer.text->c_str());
-    }
-    // Closed from the loop: WebKit must not see its dialog closed while it still announces it.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer pending) -> gboolean {
-          webkit_script_dialog_close(static_cast<WebKitScriptDialog*>(pending));
+
+  static void on_finished(WebKitPrintOperation*, gpointer data) {
+    // Not from inside the operation's own signal.
+    g_idle_add(
+        [](gpointer printing) -> gboolean {
+          delete static_cast<Printing*>(printing);
           return G_SOURCE_REMOVE;
         },
-        webkit_script_dialog_ref(kept.get()),
-        [](gpointer pending) {
-          webkit_script_dialog_unref(static_cast<WebKitScriptDialog*>(pending));
-        });
-  });
-  return TRUE;
-}
+        data);
+  }
 
-void release_when_printed(WebKitPrintOperation* operation) {
-  g_object_ref(operation);
-  g_signal_connect(operation, "finished",
-                   G_CALLBACK(+[](WebKitPrintOperation* done, gpointer) { g_object_unref(done); }),
-                   nullptr);
-}
+  GRef<WebKitPrintOperation> operation_;
+  Signals signals_;
+};
 
-gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
-  PageEvents* events = any_page_events(view);
+gboolean on_print(WebKitWebView* webkit, WebKitPrintOperation* operation, gpointer data) {
+  PageEvents* events = view_of(data).page_events();
   if (events == nullptr) return TRUE;
-  events->print_requested([view = keep(view), operation = keep(operation)] {
+  events->print_requested([view = GRef<WebKitWebView>::share(webkit),
+                           operation = GRef<WebKitPrintOperation>::share(operation)] {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
     GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
     if (webkit_print_operation_run_dialog(operation.get(), parent) ==
         WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-      release_when_printed(operation.get());
+      Printing::keep(operation.get());
     }
   });
   return TRUE;
@@ -108,15 +69,15 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
 
 // Refuses the request when the answer function goes unanswered.
 struct PendingPermission {
-  explicit PendingPermission(WebKitPermissionRequest* r) : request(r) { g_object_ref(request); }
+  explicit PendingPermission(WebKitPermissionRequest* r)
+      : request(GRef<WebKitPermissionRequest>::share(r)) {}
   ~PendingPermission() {
-    if (!answered) webkit_permission_request_deny(request);
-    g_object_unref(request);
+    if (!answered) webkit_permission_request_deny(request.get());
   }
   PendingPermission(const PendingPermission&) = delete;
   PendingPermission& operator=(const PendingPermission&) = delete;
 
-  WebKitPermissionRequest* request;
+  GRef<WebKitPermissionRequest> request;
   bool answered = false;
 };
 
@@ -139,9 +100,10 @@ std::vector<SitePermission> kinds_of(WebKitPermissionRequest* request) {
   return {};
 }
 
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                               gpointer data) {
   auto kinds = kinds_of(request);
-  PageEvents* events = remote_page_events(view);
+  PageEvents* events = remote_page_events(view_of(data));
   if (kinds.empty() || events == nullptr) {
     webkit_permission_request_deny(request);
     return TRUE;
@@ -152,104 +114,33 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
                                  if (pending->answered) return;
                                  pending->answered = true;
                                  if (allowed) {
-                                   webkit_permission_request_allow(pending->request);
+                                   webkit_permission_request_allow(pending->request.get());
                                  } else {
-                                   webkit_permission_request_deny(pending->request);
+                                   webkit_permission_request_deny(pending->request.get());
                                  }
                                });
   return TRUE;
 }
 
-gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification, gpointer) {
-  PageEvents* events = remote_page_events(view);
+gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+  PageEvents* events = remote_page_events(view_of(data));
   if (events == nullptr) return TRUE;
   const char* title = webkit_notification_get_title(notification);
   const char* body = webkit_notification_get_body(notification);
   events->notification(
       {.title = title != nullptr ? title : "", .body = body != nullptr ? body : ""},
-      [kept = keep(notification)] { webkit_notification_clicked(kept.get()); });
+      [kept = GRef<WebKitNotification>::share(notification)] {
+        webkit_notification_clicked(kept.get());
+      });
   return TRUE;
-}
-
-// A response that the view cannot show is saved instead, as browsers do; attachments already
-// are by WebKit itself.
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || remote_page_events(view) == nullptr) {
-    return FALSE;
-  }
-  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (webkit_response_policy_decision_is_mime_type_supported(response_decision)) return FALSE;
-  const guint status = webkit_uri_response_get_status_code(
-      webkit_response_policy_decision_get_response(response_decision));
-  // Errors and empty answers are not files.
-  if (status < 200 || status >= 300 || status == 204 || status == 205) return FALSE;
-  webkit_policy_decision_download(decision);
-  return TRUE;
-}
-
-using Origins = std::function<NotificationOrigins()>;
-
-GList* origin_list(const std::vector<std::string>& origins) {
-  GList* list = nullptr;
-  for (const auto& origin : origins) {
-    list = g_list_prepend(list, webkit_security_origin_new_for_uri(origin.c_str()));
-  }
-  return list;
-}
-
-void free_origin_list(GList* list) {
-  g_list_free_full(list, [](gpointer origin) {
-    webkit_security_origin_unref(static_cast<WebKitSecurityOrigin*>(origin));
-  });
-}
-
-void on_initialize_notification_permissions(WebKitWebContext* context, gpointer data) {
-  const auto known = (*static_cast<Origins*>(data))();
-  GList* allowed = origin_list(known.allowed);
-  GList* denied = origin_list(known.denied);
-  webkit_web_context_initialize_notification_permissions(context, allowed, denied);
-  free_origin_list(allowed);
-  free_origin_list(denied);
-}
-
-void connect(WebKitWebView* view, const char* signal, GCallback handler, PageLink* link) {
-  g_signal_connect(view, signal, handler, link);
 }
 
 }  // namespace
 
-void watch_page_requests(WebKitWebView* view, const ViewSetup& setup) {
-  auto* link = new PageLink{.events = setup.page_events, .own_pages = setup.own_pages};
-  g_object_set_data_full(G_OBJECT(view), link_key, link,
-                         [](gpointer data) { delete static_cast<PageLink*>(data); });
-  connect(view, "script-dialog", G_CALLBACK(on_script_dialog), link);
-  connect(view, "print", G_CALLBACK(on_print), link);
-  connect(view, "permission-request", G_CALLBACK(on_permission_request), link);
-  connect(view, "show-notification", G_CALLBACK(on_show_notification), link);
-  connect(view, "decide-policy", G_CALLBACK(on_decide_policy), link);
-  // Without it a page cannot even ask for the camera or the microphone.
-  if (!setup.own_pages) {
-    webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
-  }
-}
-
-void forget_page_requests(WebKitWebView* view) {
-  if (PageLink* link = link_of(view)) link->events = nullptr;
-}
-
-gpointer page_requests_data(WebKitWebView* view) { return link_of(view); }
-
-PageEvents* remote_page_events(WebKitWebView* view) {
-  const PageLink* link = link_of(view);
-  return link != nullptr && !link->own_pages ? link->events : nullptr;
-}
-
-void keep_notification_permissions(WebKitWebContext* context,
-                                   std::function<NotificationOrigins()> origins) {
-  if (!origins) return;
-  connect_with(context, "initialize-notification-permissions",
-               G_CALLBACK(on_initialize_notification_permissions), Origins(std::move(origins)));
+void connect_page_requests(GtkView& view) {
+  view.connect(view.webkit(), "print", G_CALLBACK(on_print));
+  view.connect(view.webkit(), "permission-request", G_CALLBACK(on_permission_request));
+  view.connect(view.webkit(), "show-notification", G_CALLBACK(on_show_notification));
 }
 
 }  // namespace kivo::shell::engine

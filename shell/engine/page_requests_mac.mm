@@ -11,17 +11,17 @@
 #include <optional>
 #include <system_error>
 
-#include "shell/download_files.h"
 #include "shell/platform.h"
-#include "shell/user_dirs.h"
+#include "shell/store/downloads.h"
+#include "shell/store/user_dirs.h"
 
 using kivo::shell::engine::DownloadOutcome;
 using kivo::shell::engine::PageEvents;
 using kivo::shell::engine::ScriptDialog;
 using kivo::shell::engine::ScriptDialogAnswer;
 using kivo::shell::engine::ViewSetup;
-using kivo::shell::native::DownloadFailure;
-using kivo::shell::native::SitePermission;
+using kivo::shell::store::DownloadFailure;
+using kivo::shell::store::SitePermission;
 
 namespace {
 
@@ -238,9 +238,9 @@ struct DownloadState {
                  suggestedFilename:(NSString*)suggestedFilename
                  completionHandler:(void (^)(NSURL*))completionHandler API_AVAILABLE(macos(11.3)) {
   auto& state = _states[(__bridge const void*)download];
-  state.name = kivo::shell::native::safe_download_name(utf8(suggestedFilename));
-  const auto folder = kivo::shell::native::download_dir(
-      kivo::shell::this_platform, kivo::shell::native::current_user_environment());
+  state.name = kivo::shell::store::safe_download_name(utf8(suggestedFilename));
+  const auto folder = kivo::shell::store::download_dir(
+      kivo::shell::this_platform, kivo::shell::store::current_user_environment());
   std::error_code error;
   if (folder) std::filesystem::create_directories(*folder, error);
   if (!folder || error) {
@@ -250,7 +250,7 @@ struct DownloadState {
   }
   state.folder = *folder;
   // WKDownload never writes over an existing file: the hidden name is free now.
-  state.partial = kivo::shell::native::partial_path(*folder, state.name);
+  state.partial = kivo::shell::store::partial_path(*folder, state.name);
   completionHandler([NSURL fileURLWithPath:[NSString stringWithUTF8String:state.partial.c_str()]]);
 }
 
@@ -262,7 +262,7 @@ struct DownloadState {
     [self report:download failure:DownloadFailure::network];
     return;
   }
-  if (auto published = kivo::shell::native::publish_download(state.partial, state.name)) {
+  if (auto published = kivo::shell::store::publish_download(state.partial, state.name)) {
     state.name = published->filename().string();
     [self report:download failure:std::nullopt];
   } else {

@@ -1,19 +1,18 @@
+// A remote page's new windows (window.open, links to a new window on its own site), its title, and
+// the link context menu's "open in a new window".
 #include <string>
 
-#include "shell/engine/remote_view_gtk.h"
-#include "shell/engine/webkit_gtk.h"
-#include "shell/link_routes.h"
-#include "shell/opener.h"
+#include "shell/engine/view_gtk.h"
+#include "shell/rules/link_routes.h"
+#include "shell/system/opener.h"
 
 namespace kivo::shell::engine {
 
 namespace {
 
-GtkView& self(gpointer data) { return *static_cast<GtkView*>(data); }
-
 // WebKit asks for the new view before anything is shown; it must be related to this one.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer data) {
-  auto* popup = static_cast<GtkView*>(self(data).events().open_window());
+  auto* popup = static_cast<GtkView*>(view_of(data).events().open_window());
   return popup != nullptr ? GTK_WIDGET(popup->webkit()) : nullptr;
 }
 
@@ -23,24 +22,24 @@ void on_ready_to_show(WebKitWebView* view, gpointer data) {
   WindowFeatures features;
   if (geometry.width > 0) features.width = geometry.width;
   if (geometry.height > 0) features.height = geometry.height;
-  self(data).events().ready_to_show(features);
+  view_of(data).events().ready_to_show(features);
 }
 
-void on_close(WebKitWebView*, gpointer data) { self(data).events().page_closed(); }
+void on_close(WebKitWebView*, gpointer data) { view_of(data).events().page_closed(); }
 
 void on_title(GObject* view, GParamSpec*, gpointer data) {
   const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
-  self(data).events().title_changed(title != nullptr ? title : "");
+  view_of(data).events().title_changed(title != nullptr ? title : "");
 }
 
 void on_open_elsewhere(GSimpleAction*, GVariant*, gpointer data) {
-  start_opener(*static_cast<std::string*>(data));
+  system::start_opener(*static_cast<std::string*>(data));
 }
 
 // The menu's "open link in new window" asks for no policy decision: a link to another site, or
 // to another application, gets an item of ours that hands it on instead.
 gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
-                         WebKitHitTestResult* hit, gpointer) {
+                         WebKitHitTestResult* hit, gpointer data) {
   const char* link = webkit_hit_test_result_get_link_uri(hit);
   const char* page = webkit_web_view_get_uri(view);
   if (link == nullptr) return FALSE;
@@ -51,21 +50,24 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
         WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW) {
       continue;
     }
-    const auto route = native::new_window_route({.page_url = page != nullptr ? page : "",
-                                                 .target_url = link,
-                                                 .link = true,
-                                                 .user_gesture = true});
-    if (route == native::NewWindowRoute::popup) return FALSE;
+    const auto route = rules::new_window_route({.page_url = page != nullptr ? page : "",
+                                                .target_url = link,
+                                                .link = true,
+                                                .user_gesture = true});
+    if (route == rules::NewWindowRoute::popup) return FALSE;
     const int position = g_list_position(items, item);
     webkit_context_menu_remove(menu, entry);
-    if (route == native::NewWindowRoute::ignore) return FALSE;
-    GSimpleAction* action = g_simple_action_new("kivo-open-link-elsewhere", nullptr);
-    connect_with(action, "activate", G_CALLBACK(on_open_elsewhere), std::string(link));
-    webkit_context_menu_insert(menu,
-                               webkit_context_menu_item_new_from_gaction(
-                                   G_ACTION(action), "Abrir enlace en una ventana nueva", nullptr),
-                               position);
-    g_object_unref(action);
+    if (route == rules::NewWindowRoute::ignore) return FALSE;
+    auto action =
+        GRef<GSimpleAction>::adopt(g_simple_action_new("kivo-open-link-elsewhere", nullptr));
+    view_of(data).menu_signals().disconnect_all();  // the last menu's item has done its work
+    view_of(data).menu_signals().connect_owning(action.get(), "activate",
+                                                G_CALLBACK(on_open_elsewhere), std::string(link));
+    webkit_context_menu_insert(
+        menu,
+        webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()),
+                                                  "Abrir enlace en una ventana nueva", nullptr),
+        position);
     return FALSE;
   }
   return FALSE;
@@ -73,7 +75,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
 
 }  // namespace
 
-void open_new_windows(GtkView& view) {
+void connect_popups(GtkView& view) {
   view.connect(view.webkit(), "create", G_CALLBACK(on_create));
   view.connect(view.webkit(), "ready-to-show", G_CALLBACK(on_ready_to_show));
   view.connect(view.webkit(), "close", G_CALLBACK(on_close));

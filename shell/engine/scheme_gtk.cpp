@@ -1,5 +1,5 @@
-#include "shell/engine/webkit_gtk.h"
-#include "shell/page_origin.h"
+#include "shell/engine/engine_gtk.h"
+#include "shell/rules/web_origin.h"
 
 namespace kivo::shell::engine {
 
@@ -14,8 +14,8 @@ void fail(WebKitURISchemeRequest* request, const std::string& why) {
 
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& server = *static_cast<const AssetServer*>(data);
-  const auto origin = native::origin_of(webkit_uri_scheme_request_get_uri(request));
-  if (!origin || origin->host != native::app_host || !origin->port.empty()) {
+  const auto origin = rules::origin_of(webkit_uri_scheme_request_get_uri(request));
+  if (!origin || origin->host != rules::app_host || !origin->port.empty()) {
     fail(request, "unknown host");
     return;
   }
@@ -48,7 +48,7 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_app_scheme(WebKitWebContext* context, const AssetServer& server) {
-  const std::string scheme(native::app_scheme);
+  const std::string scheme(rules::app_scheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_request,
                                          const_cast<AssetServer*>(&server), nullptr);
 }

@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "shell/engine/view_mac.h"
-#include "shell/shortcuts.h"
+#include "shell/rules/shortcuts.h"
 
 namespace {
 
-using kivo::shell::Shortcut;
-using kivo::shell::native::Key;
+using kivo::shell::rules::Shortcut;
+using kivo::shell::rules::Key;
 
 Key key_of(NSEvent* event) {
   NSString* characters = event.charactersIgnoringModifiers;
@@ -44,12 +44,12 @@ Key key_of(NSEvent* event) {
 
 std::optional<Shortcut> shortcut_of(NSEvent* event) {
   const NSEventModifierFlags flags = event.modifierFlags;
-  return kivo::shell::native::shortcut_for(kivo::shell::this_platform,
-                                           {.key = key_of(event),
-                                            .primary = (flags & NSEventModifierFlagCommand) != 0,
-                                            .alt = (flags & NSEventModifierFlagOption) != 0,
-                                            .shift = (flags & NSEventModifierFlagShift) != 0,
-                                            .other = (flags & NSEventModifierFlagControl) != 0});
+  return kivo::shell::rules::shortcut_for(kivo::shell::this_platform,
+                                          {.key = key_of(event),
+                                           .primary = (flags & NSEventModifierFlagCommand) != 0,
+                                           .alt = (flags & NSEventModifierFlagOption) != 0,
+                                           .shift = (flags & NSEventModifierFlagShift) != 0,
+                                           .other = (flags & NSEventModifierFlagControl) != 0});
 }
 
 bool is_history_button(NSEvent* event) {

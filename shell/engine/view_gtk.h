@@ -3,11 +3,11 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "shell/engine/engine.h"
+#include "shell/engine/gobject_gtk.h"
 
 namespace kivo::shell::engine {
 
@@ -18,7 +18,10 @@ class GtkView final : public View {
   GtkView(const GtkView&) = delete;
   GtkView& operator=(const GtkView&) = delete;
 
-  void* native_handle() override { return view_; }
+  // The view that holds `view`; nothing once that view has gone.
+  static GtkView* of(WebKitWebView* view);
+
+  void* native_handle() override { return view_.get(); }
   void load(const std::string& url) override;
   void run_script(const std::string& script, std::function<void(bool ran)> done) override;
   void run_page_script(const std::string& script) override;
@@ -38,27 +41,36 @@ class GtkView final : public View {
   void end_find() override;
   void try_close() override;
 
-  WebKitWebView* webkit() const { return view_; }
+  WebKitWebView* webkit() const { return view_.get(); }
   ViewEvents& events() const { return events_; }
+  // Where the page's dialogs, permissions, notifications and downloads go; nothing without one.
+  PageEvents* page_events() const { return page_events_; }
+  // Our own packaged pages only: no popups, links out, permissions, notifications or downloads.
+  bool own_pages() const { return own_pages_; }
+  // What our own pages may navigate to, in any frame.
+  bool allowed(std::string_view url) const { return !allowed_ || allowed_(url); }
+
   // Load bookkeeping, from the view's signals.
   void load_changed(WebKitLoadEvent event);
   bool showing_error_page() const { return current_is_error_page_; }
   // The load under way failed: its end is no page.
   void load_failed_now() { current_failed_ = true; }
 
-  // Handlers are connected with `this` as data and disconnected before it goes.
+  // Every handler of the view's signals is connected here, with this view as its data.
   void connect(gpointer instance, const char* signal, GCallback handler,
                GConnectFlags flags = GConnectFlags{});
-  // Failed loads, untrusted certificates, our error pages' links and the page's process
-  // (failures_gtk.cpp).
-  void watch_failures();
-  // Keys that belong to the application before the page (reserved_keys_gtk.cpp).
-  void watch_reserved_keys();
+  // The handler of the link context menu's own item, replaced with each menu.
+  Signals& menu_signals() { return menu_signals_; }
 
  private:
   ViewEvents& events_;
-  WebKitWebView* view_ = nullptr;
-  std::vector<std::pair<gpointer, gulong>> handlers_;
+  PageEvents* page_events_;
+  bool own_pages_;
+  std::function<bool(std::string_view)> allowed_;
+  GRef<WebKitWebView> view_;
+  // Before the view in destruction order: handlers go first.
+  Signals signals_;
+  Signals menu_signals_;
   // Outlives the view for script callbacks that come after it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::uint64_t loads_started_ = 0;
@@ -67,7 +79,31 @@ class GtkView final : public View {
   bool current_failed_ = false;
 };
 
-// What the user needs to see of a certificate that the engine did not trust.
+// The view that a handler was connected for (GtkView::connect gives each handler its view).
+inline GtkView& view_of(gpointer data) { return *static_cast<GtkView*>(data); }
+
+// The address that a navigation or new-window decision is about; null for other decisions.
+const char* navigation_uri(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+
+// Each of the view's signals has one handler, in one file; GtkView connects them, in this order.
+// The page-call bridge of our own pages (bridge_gtk.cpp).
+void connect_bridge(GtkView& view, WebKitUserContentManager* content, std::string_view label);
+// Where each navigation, new window and response goes (navigation_gtk.cpp).
+void connect_navigation(GtkView& view);
+// The page's alert, confirm, prompt and its question before it goes (script_dialogs_gtk.cpp).
+void connect_script_dialogs(GtkView& view);
+// Keys, mouse buttons and the wheel that are ours (keys_gtk.cpp).
+void connect_keys(GtkView& view);
+// Failed loads, untrusted certificates and the page's process (failures_gtk.cpp).
+void connect_failures(GtkView& view);
+// New windows, titles and the link context menu (popups_gtk.cpp).
+void connect_popups(GtkView& view);
+// Printing, permissions and notifications (page_requests_gtk.cpp).
+void connect_page_requests(GtkView& view);
+// The match count of find in page (find_gtk.cpp).
+void connect_find(GtkView& view);
+
+// What the user needs to see of a certificate that the engine did not trust (certificates_gtk).
 Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri);
 
 }  // namespace kivo::shell::engine

@@ -3,11 +3,11 @@
 
 #include <optional>
 
+#include "shell/bridge/page_call.h"
 #include "shell/engine/page_requests_mac.h"
 #include "shell/engine/view_mac.h"
-#include "shell/link_routes.h"
-#include "shell/opener.h"
-#include "shell/page_call.h"
+#include "shell/rules/link_routes.h"
+#include "shell/system/opener.h"
 
 using kivo::shell::engine::Certificate;
 using kivo::shell::engine::FindStep;
@@ -18,7 +18,8 @@ using kivo::shell::engine::View;
 using kivo::shell::engine::ViewEvents;
 using kivo::shell::engine::ViewSetup;
 using kivo::shell::engine::WindowFeatures;
-namespace native = kivo::shell::native;
+namespace bridge = kivo::shell::bridge;
+namespace rules = kivo::shell::rules;
 
 // Calls that WebKit makes to its own browser and offers no public form of; each is checked with
 // respondsToSelector: before use.
@@ -243,37 +244,36 @@ constexpr NSTimeInterval heartbeat_late = 3.0;
   bool allow = true;
   if (action.targetFrame == nil) {
     // A link or a form that asks for a new window; window.open goes straight to the UI delegate.
-    switch (
-        native::new_window_route({.page_url = text_of(webView.URL),
-                                  .target_url = url,
-                                  .link = action.navigationType == WKNavigationTypeLinkActivated,
-                                  .user_gesture = gesture})) {
-      case native::NewWindowRoute::popup:
+    switch (rules::new_window_route({.page_url = text_of(webView.URL),
+                                     .target_url = url,
+                                     .link = action.navigationType == WKNavigationTypeLinkActivated,
+                                     .user_gesture = gesture})) {
+      case rules::NewWindowRoute::popup:
         break;
-      case native::NewWindowRoute::browser:
-      case native::NewWindowRoute::other_app:
+      case rules::NewWindowRoute::browser:
+      case rules::NewWindowRoute::other_app:
         hand_on = true;
         allow = false;
         break;
-      case native::NewWindowRoute::ignore:
+      case rules::NewWindowRoute::ignore:
         allow = false;
         break;
     }
   } else {
-    switch (native::navigation_route(url, gesture)) {
-      case native::NavigationRoute::engine:
+    switch (rules::navigation_route(url, gesture)) {
+      case rules::NavigationRoute::engine:
         break;
-      case native::NavigationRoute::other_app:
+      case rules::NavigationRoute::other_app:
         hand_on = true;
         allow = false;
         break;
-      case native::NavigationRoute::ignore:
+      case rules::NavigationRoute::ignore:
         allow = false;
         break;
     }
   }
   // One argument, no shell; the page stays where it is whatever the opener makes of it.
-  if (hand_on) kivo::shell::start_opener(url);
+  if (hand_on) kivo::shell::system::start_opener(url);
   decisionHandler(allow ? WKNavigationActionPolicyAllow : WKNavigationActionPolicyCancel);
 }
 
@@ -438,11 +438,11 @@ MacView::MacView(WKWebViewConfiguration* configuration, const ViewSetup& setup, 
     WKUserContentController* content = [[WKUserContentController alloc] init];
     if (setup.own_pages) {
       WKUserScript* globals = [[WKUserScript alloc]
-            initWithSource:ns_string(native::shell_globals_script(setup.window_label))
+            initWithSource:ns_string(bridge::shell_globals_script(setup.window_label))
              injectionTime:WKUserScriptInjectionTimeAtDocumentStart
           forMainFrameOnly:YES];
       [content addUserScript:globals];
-      [content addScriptMessageHandler:delegate_ name:ns_string(native::message_handler_name)];
+      [content addScriptMessageHandler:delegate_ name:ns_string(bridge::message_handler_name)];
     }
     configuration.userContentController = content;
   }

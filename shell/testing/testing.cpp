@@ -18,7 +18,7 @@ namespace kivo::shell::testing {
 
 namespace {
 
-native::ShellApp& shell(App& app) { return dynamic_cast<native::ShellApp&>(app); }
+wx::ShellApp& shell(App& app) { return dynamic_cast<wx::ShellApp&>(app); }
 
 void abort_on_assert(const wxString& file, int line, const wxString& func, const wxString& cond,
                      const wxString& msg) {
@@ -28,7 +28,7 @@ void abort_on_assert(const wxString& file, int line, const wxString& func, const
 }
 
 bool send_menu_event(App& app, std::string_view label, int id) {
-  native::ShellFrame* frame = shell(app).find_frame(label);
+  wx::ShellFrame* frame = shell(app).find_frame(label);
   if (frame == nullptr || frame->GetMenuBar() == nullptr ||
       frame->GetMenuBar()->FindItem(id) == nullptr) {
     return false;
@@ -48,12 +48,11 @@ std::expected<int, std::string> run_app(Builder builder, Context context,
   if (std::exchange(started, true)) {
     return std::unexpected("the shell runs once per process: run one test per process");
   }
-  return native::run_app(std::move(builder), std::move(context),
-                         [body = std::move(body)](App& app) {
-                           wxSetAssertHandler(abort_on_assert);
-                           body(app);
-                           if (!shell(app).exit_requested()) shell(app).quit();
-                         });
+  return wx::run_app(std::move(builder), std::move(context), [body = std::move(body)](App& app) {
+    wxSetAssertHandler(abort_on_assert);
+    body(app);
+    if (!shell(app).exit_requested()) shell(app).quit();
+  });
 }
 
 int time_factor() {
@@ -96,7 +95,7 @@ Size screen_size() {
 }
 
 std::optional<std::vector<MenuBarMenu>> menu_bar(App& app, std::string_view label) {
-  const native::ShellFrame* frame = shell(app).find_frame(label);
+  const wx::ShellFrame* frame = shell(app).find_frame(label);
   if (frame == nullptr || frame->GetMenuBar() == nullptr) return std::nullopt;
   const wxMenuBar& bar = *frame->GetMenuBar();
   std::vector<MenuBarMenu> menus;
@@ -132,7 +131,7 @@ bool activate_own_item(App& app, std::string_view label, std::string_view id) {
 }
 
 bool activate_standard_item(App& app, std::string_view label, MenuItem::Kind kind) {
-  const int id = native::standard_item_id(kind);
+  const int id = wx::standard_item_id(kind);
   return id != 0 && send_menu_event(app, label, id);
 }
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "shell/engine/page_requests_gtk.h"
+#include "shell/engine/view_gtk.h"
 #include "shell/testing/testing_extra.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/notice_bar.h"
@@ -16,8 +16,8 @@ namespace kivo::shell::testing {
 
 namespace {
 
-native::ShellFrame* frame_of(App& app, std::string_view label) {
-  return dynamic_cast<native::ShellApp&>(app).find_frame(label);
+wx::ShellFrame* frame_of(App& app, std::string_view label) {
+  return dynamic_cast<wx::ShellApp&>(app).find_frame(label);
 }
 
 extern "C" gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
@@ -48,7 +48,7 @@ void collect_texts(GtkWidget* widget, ShownWindow& shown) {
 
 std::vector<ShownWindow> shown_windows(App& app) {
   std::vector<GtkWidget*> frames;
-  for (const auto* frame : dynamic_cast<native::ShellApp&>(app).frames()) {
+  for (const auto* frame : dynamic_cast<wx::ShellApp&>(app).frames()) {
     frames.push_back(frame->GetHandle());
   }
   std::vector<ShownWindow> shown;
@@ -73,12 +73,12 @@ std::vector<ShownWindow> shown_windows(App& app) {
 }
 
 std::string notice(App& app, std::string_view label) {
-  native::ShellFrame* frame = frame_of(app, label);
-  return frame != nullptr ? native::notice_text(*frame) : std::string();
+  wx::ShellFrame* frame = frame_of(app, label);
+  return frame != nullptr ? wx::notice_text(*frame) : std::string();
 }
 
 std::optional<DialogLog> record_dialogs(App& app, std::string_view label) {
-  native::ShellFrame* frame = frame_of(app, label);
+  wx::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr || frame->view() == nullptr) return std::nullopt;
   auto log = std::make_shared<std::vector<std::string>>();
   auto* view = WEBKIT_WEB_VIEW(frame->view()->native_handle());
@@ -86,7 +86,7 @@ std::optional<DialogLog> record_dialogs(App& app, std::string_view label) {
   g_signal_handlers_block_matched(
       view, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
       g_signal_lookup("script-dialog", WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr,
-      engine::page_requests_data(view));
+      engine::GtkView::of(view));
   g_signal_connect_data(
       view, "script-dialog", G_CALLBACK(on_script_dialog), new DialogLog(log),
       [](gpointer data, GClosure*) { delete static_cast<DialogLog*>(data); }, GConnectFlags{});
@@ -95,7 +95,7 @@ std::optional<DialogLog> record_dialogs(App& app, std::string_view label) {
 
 std::vector<std::string> window_labels(App& app) {
   std::vector<std::string> labels;
-  for (const auto* frame : dynamic_cast<native::ShellApp&>(app).frames()) {
+  for (const auto* frame : dynamic_cast<wx::ShellApp&>(app).frames()) {
     labels.emplace_back(frame->label());
   }
   return labels;
@@ -110,7 +110,7 @@ int shown_top_level_windows() {
 }
 
 bool resize_page(App& app, std::string_view label, Size size) {
-  native::ShellFrame* frame = frame_of(app, label);
+  wx::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr || frame->view() == nullptr) return false;
   frame->view_window()->SetSize(0, 0, size.width, size.height);
   return true;

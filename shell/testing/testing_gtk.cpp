@@ -12,12 +12,12 @@ namespace kivo::shell::testing {
 
 namespace {
 
-native::ShellFrame* frame_of(App& app, std::string_view label) {
-  return dynamic_cast<native::ShellApp&>(app).find_frame(label);
+wx::ShellFrame* frame_of(App& app, std::string_view label) {
+  return dynamic_cast<wx::ShellApp&>(app).find_frame(label);
 }
 
 WebKitWebView* view_of(App& app, std::string_view label) {
-  native::ShellFrame* frame = frame_of(app, label);
+  wx::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr || frame->view() == nullptr) return nullptr;
   return WEBKIT_WEB_VIEW(frame->view()->native_handle());
 }
@@ -85,7 +85,7 @@ gboolean on_script_dialog_emitted(GSignalInvocationHint*, guint count, const GVa
 }  // namespace
 
 std::optional<WindowState> window_state(App& app, std::string_view label) {
-  const native::ShellFrame* frame = frame_of(app, label);
+  const wx::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr) return std::nullopt;
   WindowState state;
   state.title = frame->GetTitle().utf8_string();
@@ -162,7 +162,7 @@ bool wait_for_page(App& app, std::string_view label, std::string_view prefix,
 }
 
 std::optional<unsigned long> x11_window(App& app, std::string_view label) {
-  native::ShellFrame* frame = frame_of(app, label);
+  wx::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr) return std::nullopt;
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(frame->GetHandle()));
   if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return std::nullopt;

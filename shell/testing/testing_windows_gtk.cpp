@@ -16,8 +16,8 @@ namespace kivo::shell::testing {
 
 namespace {
 
-native::ShellFrame* frame_of(App& app, std::string_view label) {
-  return dynamic_cast<native::ShellApp&>(app).find_frame(label);
+wx::ShellFrame* frame_of(App& app, std::string_view label) {
+  return dynamic_cast<wx::ShellApp&>(app).find_frame(label);
 }
 
 std::string text_of(const char* text) { return text != nullptr ? text : ""; }
@@ -76,15 +76,15 @@ gboolean on_dialog_mapped(GSignalInvocationHint*, guint, const GValue* values, g
 }  // namespace
 
 std::optional<double> zoom_level(App& app, std::string_view label) {
-  native::ShellFrame* frame = frame_of(app, label);
+  wx::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr || frame->view() == nullptr) return std::nullopt;
   return webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(frame->view()->native_handle()));
 }
 
 std::optional<FindBarState> find_bar(App& app, std::string_view label) {
-  native::ShellFrame* frame = frame_of(app, label);
+  wx::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr || frame->find_bar() == nullptr) return std::nullopt;
-  const native::FindBar& bar = *frame->find_bar();
+  const wx::FindBar& bar = *frame->find_bar();
   return FindBarState{.shown = bar.IsShown(),
                       .text = bar.text(),
                       .status = bar.status(),
@@ -102,7 +102,7 @@ std::shared_ptr<DialogAnswers> answer_dialogs(std::string keys) {
 }
 
 bool close_as_window_manager(App& app, std::string_view label) {
-  native::ShellFrame* frame = frame_of(app, label);
+  wx::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr) return false;
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(frame->GetHandle()));
   if (window == nullptr) return false;

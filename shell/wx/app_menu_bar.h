@@ -4,9 +4,9 @@
 
 #include "shell/shell.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 // Installs the bar built from `menu` for the whole application, replacing the earlier one.
 void install_application_menu_bar(const Menu& menu, int first_id);
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

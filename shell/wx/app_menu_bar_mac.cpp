@@ -3,7 +3,7 @@
 #include "shell/wx/app_menu_bar.h"
 #include "shell/wx/menu_bar.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 void install_application_menu_bar(const Menu& menu, int first_id) {
   // The common bar stays when no window is open.
@@ -14,4 +14,4 @@ void install_application_menu_bar(const Menu& menu, int first_id) {
   delete previous;
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

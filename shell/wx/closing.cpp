@@ -1,13 +1,13 @@
-// Closing a window that shows a remote page asks the page first, so that its beforeunload warning
-// is shown and honoured. Our own pages, the menu's quit and a page that cannot answer (its
-// process stuck or gone) close at once.
+#include "shell/wx/closing.h"
+
+#include <wx/frame.h>
+
 #include <chrono>
 
-#include "shell/wx/frame.h"
+#include "shell/engine/engine.h"
 #include "shell/wx/leave_dialog.h"
-#include "shell/wx/shell_app.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -16,36 +16,43 @@ constexpr auto close_grace = std::chrono::seconds(2);
 
 }  // namespace
 
-bool ShellFrame::may_close_now(wxCloseEvent& event) {
-  if (own_pages_ || view_ == nullptr || !event.CanVeto() || !view_->responsive()) return true;
+ClosingGuard::ClosingGuard(wxFrame& frame, engine::View& view, bool is_popup)
+    : frame_(frame), view_(view), is_popup_(is_popup), grace_(this) {
+  Bind(wxEVT_TIMER, &ClosingGuard::on_grace, this, grace_.GetId());
+}
+
+ClosingGuard::~ClosingGuard() { grace_.Stop(); }
+
+bool ClosingGuard::may_close_now(wxCloseEvent& event) {
+  if (!event.CanVeto() || !view_.responsive()) return true;
   event.Veto();
   if (!close_asked_ && !leave_question_open_) {
     close_asked_ = true;
-    close_grace_.StartOnce(static_cast<int>(std::chrono::milliseconds(close_grace).count()));
-    view_->try_close();
+    grace_.StartOnce(static_cast<int>(std::chrono::milliseconds(close_grace).count()));
+    view_.try_close();
   }
   return false;
 }
 
-void ShellFrame::page_closed() {
+void ClosingGuard::page_closed() {
   // A page may close a window it opened, and may agree to close any window it was asked about;
   // the main window does not go because its page says so unasked. While the user is being asked,
   // only the answer counts.
-  if (leave_question_open_ || (!popup_ && !close_asked_)) return;
+  if (leave_question_open_ || (!is_popup_ && !close_asked_)) return;
   CallAfter([this] { close_after_page(); });
 }
 
-void ShellFrame::close_after_page() {
+void ClosingGuard::close_after_page() {
   close_asked_ = false;
-  close_grace_.Stop();
-  if (!wxPendingDelete.Member(this)) Close(true);
+  grace_.Stop();
+  if (!wxPendingDelete.Member(&frame_)) frame_.Close(true);
 }
 
-void ShellFrame::confirm_leave(std::function<void(bool leave)> leave) {
+void ClosingGuard::confirm_leave(std::function<void(bool leave)> leave) {
   leave_question_open_ = true;
   // From the event loop rather than from inside the engine's signal.
   CallAfter([this, leave = std::move(leave)] {
-    const bool go = ask_to_leave(this);
+    const bool go = ask_to_leave(&frame_);
     leave_question_open_ = false;
     leave(go);
     if (!close_asked_) return;
@@ -54,14 +61,14 @@ void ShellFrame::confirm_leave(std::function<void(bool leave)> leave) {
       close_after_page();
     } else {
       close_asked_ = false;
-      close_grace_.Stop();
+      grace_.Stop();
     }
   });
 }
 
-void ShellFrame::on_close_grace(wxTimerEvent&) {
+void ClosingGuard::on_grace(wxTimerEvent&) {
   if (!close_asked_ || leave_question_open_) return;
-  if (view_ != nullptr && view_->responsive()) {
+  if (view_.responsive()) {
     // It answered no without a question; the next click asks again.
     close_asked_ = false;
     return;
@@ -69,4 +76,4 @@ void ShellFrame::on_close_grace(wxTimerEvent&) {
   close_after_page();
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -8,7 +8,7 @@
 
 #include "shell/context.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 struct DesktopNotification {
   std::string title;
@@ -28,4 +28,4 @@ class DesktopNotifier {
   virtual ~DesktopNotifier() = default;
 };
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -11,7 +11,7 @@
 
 #include "shell/wx/desktop_notifier.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -261,4 +261,4 @@ std::unique_ptr<DesktopNotifier> DesktopNotifier::create(const PackageInfo& pack
   return std::make_unique<DbusNotifier>(package);
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

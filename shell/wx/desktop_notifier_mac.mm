@@ -7,7 +7,7 @@
 
 #include "shell/wx/desktop_notifier.h"
 
-using kivo::shell::native::DesktopNotification;
+using kivo::shell::wx::DesktopNotification;
 
 // Shows our notifications while the application is in front too, and runs their actions.
 @interface KivoNotificationDelegate : NSObject <UNUserNotificationCenterDelegate>
@@ -47,7 +47,7 @@ using kivo::shell::native::DesktopNotification;
 }
 @end
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -130,4 +130,4 @@ std::unique_ptr<DesktopNotifier> DesktopNotifier::create(const PackageInfo&) {
   return std::make_unique<MacNotifier>();
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -63,7 +63,7 @@ void FindBar::found(std::optional<int> matches) {
   // A count that arrives with no current match lands on the first one: the late answer of an
   // earlier search (one that found nothing) may have been taken for this search's.
   if (counting_ || *matches == 0 || count_.current == 0) {
-    count_ = first_of(*matches);
+    count_ = rules::first_of(*matches);
   } else {
     count_.total = *matches;
   }
@@ -107,7 +107,8 @@ void FindBar::step(engine::FindStep direction) {
   if (field_->IsEmpty()) return;
   search_(text(), direction);
   if (counting_ || count_.total == 0) return;
-  count_ = direction == engine::FindStep::previous ? previous_of(count_) : next_of(count_);
+  count_ =
+      direction == engine::FindStep::previous ? rules::previous_of(count_) : rules::next_of(count_);
   show_count();
 }
 
@@ -118,8 +119,8 @@ void FindBar::close() {
 }
 
 void FindBar::show_count() {
-  status_->SetLabel(wxString::FromUTF8(find_count_text(count_)));
+  status_->SetLabel(wxString::FromUTF8(rules::find_count_text(count_)));
   Layout();
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

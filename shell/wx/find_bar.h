@@ -10,12 +10,12 @@
 #include <wx/panel.h>
 
 #include "shell/engine/engine.h"
-#include "shell/find_count.h"
+#include "shell/rules/find_count.h"
 
 class wxStaticText;
 class wxTextCtrl;
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 class FindBar final : public wxPanel {
  public:
@@ -43,9 +43,9 @@ class FindBar final : public wxPanel {
   std::function<void()> closed_;
   wxTextCtrl* field_ = nullptr;
   wxStaticText* status_ = nullptr;
-  FindCount count_;
+  rules::FindCount count_;
   // A search has started and its count has not come yet.
   bool counting_ = false;
 };
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -4,13 +4,15 @@
 #include <wx/nativewin.h>
 #include <wx/sizer.h>
 
-#include "shell/page_origin.h"
+#include "shell/bridge/page_origin.h"
+#include "shell/wx/closing.h"
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/page_recovery.h"
 #include "shell/wx/page_requests.h"
+#include "shell/wx/page_tools.h"
 #include "shell/wx/shell_app.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -37,8 +39,6 @@ ShellFrame::ShellFrame(ShellApp& app, const WindowSpec& spec, bool own_pages, st
   SetBackgroundColour(wxColour(background.red, background.green, background.blue));
   Bind(wxEVT_CLOSE_WINDOW, &ShellFrame::on_close, this);
   Bind(wxEVT_MENU, &ShellFrame::on_menu, this);
-  close_grace_.SetOwner(this);
-  Bind(wxEVT_TIMER, &ShellFrame::on_close_grace, this, close_grace_.GetId());
 }
 
 ShellFrame::~ShellFrame() = default;
@@ -51,14 +51,18 @@ bool ShellFrame::create_view(const std::string& url, engine::View* opener) {
                           .opener = opener};
   if (own_pages_) {
     setup.allowed = [dev_url = app_.context().dev_url](std::string_view target) {
-      return navigation_allowed(target, dev_url);
+      return bridge::navigation_allowed(target, dev_url);
     };
   }
   page_requests_ = std::make_unique<PageRequests>(app_, *this);
   setup.page_events = page_requests_.get();
   view_ = app_.engine().create_view(setup, *this);
   if (!view_) return false;
-  if (!own_pages_) recovery_ = std::make_unique<PageRecovery>(app_, *this, *view_);
+  if (!own_pages_) {
+    recovery_ = std::make_unique<PageRecovery>(app_, *this, *view_);
+    closing_ = std::make_unique<ClosingGuard>(*this, *view_, popup_.has_value());
+    tools_ = std::make_unique<PageTools>(*this, *view_);
+  }
   holder_ =
       new wxNativeWindow(this, wxID_ANY, static_cast<wxNativeWindowHandle>(view_->native_handle()));
   // The view fills the content area; its own natural size must not decide the frame's.
@@ -70,6 +74,10 @@ bool ShellFrame::create_view(const std::string& url, engine::View* opener) {
 }
 
 wxWindow* ShellFrame::view_window() const { return holder_; }
+
+void ShellFrame::make_popup(const ShellFrame& opener) { popup_ = popup_origin(opener); }
+
+FindBar* ShellFrame::find_bar() const { return tools_ ? tools_->find_bar() : nullptr; }
 
 void ShellFrame::eval(std::string script) {
   CallAfter([this, script = std::move(script)] {
@@ -147,8 +155,45 @@ void ShellFrame::network_changed() {
   if (recovery_) recovery_->network_changed();
 }
 
+engine::View* ShellFrame::open_window() { return app_.open_popup(*this); }
+
+void ShellFrame::ready_to_show(const engine::WindowFeatures& features) {
+  if (!popup_ || IsShown()) return;
+  place_popup(*this, *popup_, features);
+  Show();
+  Raise();
+  focus_page();
+}
+
+void ShellFrame::title_changed(const std::string& title) {
+  // The main window keeps the title the program gave it.
+  if (!popup_) return;
+  SetTitle(wxString::FromUTF8(title.empty() ? app_.context().package.name : title));
+}
+
+void ShellFrame::shortcut(rules::Shortcut shortcut) {
+  if (tools_) tools_->shortcut(shortcut);
+}
+
+void ShellFrame::found(std::optional<int> matches) {
+  if (tools_) tools_->found(matches);
+}
+
+void ShellFrame::page_closed() {
+  if (closing_) closing_->page_closed();
+}
+
+void ShellFrame::confirm_leave(std::function<void(bool leave)> leave) {
+  // Our own pages have nothing to lose: they go.
+  if (closing_) {
+    closing_->confirm_leave(std::move(leave));
+  } else {
+    leave(true);
+  }
+}
+
 void ShellFrame::on_close(wxCloseEvent& event) {
-  if (!may_close_now(event)) return;
+  if (closing_ && !closing_->may_close_now(event)) return;
   // Gone for the program from now on, even before wx deletes it.
   app_.frame_closing(*this);
   Destroy();
@@ -156,4 +201,4 @@ void ShellFrame::on_close(wxCloseEvent& event) {
 
 void ShellFrame::on_menu(wxCommandEvent& event) { app_.menu_command(event.GetId(), *this); }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -8,19 +8,21 @@
 #include <string>
 
 #include <wx/frame.h>
-#include <wx/timer.h>
 
 #include "shell/engine/engine.h"
 #include "shell/shell.h"
+#include "shell/wx/popup_window.h"
 
 class wxNativeWindow;
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
-class PageRecovery;
-class ShellApp;
+class ClosingGuard;
 class FindBar;
+class PageRecovery;
 class PageRequests;
+class PageTools;
+class ShellApp;
 
 class ShellFrame final : public wxFrame, public Window, private engine::ViewEvents {
  public:
@@ -32,9 +34,9 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   // Creates the view on `url`; false when the engine cannot make one. A popup's view is made for
   // its opener's page, which loads it.
   bool create_view(const std::string& url, engine::View* opener = nullptr);
-  // Makes this window a popup of the window at `opener` on a screen whose usable part is
-  // `screen`: shown over it once its page is ready, titled after its page.
-  void make_popup(const wxRect& opener, const wxRect& screen);
+  // Makes this window a popup of `opener`: shown over it once its page is ready, titled after
+  // its page.
+  void make_popup(const ShellFrame& opener);
 
   std::string_view label() const override { return label_; }
   void eval(std::string script) override;
@@ -58,7 +60,7 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   void install_menu_bar(wxMenuBar* bar, const Menu& menu);
   void focus_page();
   // The find bar, once Ctrl+F has made it.
-  FindBar* find_bar() const { return find_bar_; }
+  FindBar* find_bar() const;
 
  private:
   // engine::ViewEvents
@@ -69,21 +71,13 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   void error_page_link(const std::string& url) override;
   void page_process_ended() override;
   void responsiveness_changed(bool responsive) override;
-  // popups.cpp
   engine::View* open_window() override;
   void ready_to_show(const engine::WindowFeatures& features) override;
-  void title_changed(const std::string& title) override;
-  // page_tools.cpp
-  void shortcut(Shortcut shortcut) override;
-  void found(std::optional<int> matches) override;
-  void open_find_bar();
-  // closing.cpp
   void page_closed() override;
+  void title_changed(const std::string& title) override;
+  void shortcut(rules::Shortcut shortcut) override;
+  void found(std::optional<int> matches) override;
   void confirm_leave(std::function<void(bool leave)> leave) override;
-  // False when the page is asked first: it closes the window itself when it agrees.
-  bool may_close_now(wxCloseEvent& event);
-  void close_after_page();
-  void on_close_grace(wxTimerEvent& event);
 
   void on_close(wxCloseEvent& event);
   void on_menu(wxCommandEvent& event);
@@ -92,22 +86,16 @@ class ShellFrame final : public wxFrame, public Window, private engine::ViewEven
   std::string label_;
   bool own_pages_;
   std::uint64_t serial_;
+  // Set for a window that a page opened.
+  std::optional<PopupOrigin> popup_;
   // Before the view, which uses it until it goes.
   std::unique_ptr<PageRequests> page_requests_;
   std::unique_ptr<engine::View> view_;
-  // Only for windows that show remote pages.
+  // Only for windows that show remote pages; they go before the view they use.
   std::unique_ptr<PageRecovery> recovery_;
+  std::unique_ptr<ClosingGuard> closing_;
+  std::unique_ptr<PageTools> tools_;
   wxNativeWindow* holder_ = nullptr;
-  struct PopupOrigin {
-    wxRect opener;
-    wxRect screen;
-  };
-  std::optional<PopupOrigin> popup_;
-  FindBar* find_bar_ = nullptr;
-  // The page was asked whether the window may close and has not answered yet.
-  bool close_asked_ = false;
-  bool leave_question_open_ = false;
-  wxTimer close_grace_;
 };
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -2,7 +2,7 @@
 
 #include <wx/msgdlg.h>
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 bool ask_to_leave(wxWindow* parent) {
   wxMessageDialog dialog(parent, wxString::FromUTF8("¿Salir de esta página?"), parent->GetLabel(),
@@ -13,4 +13,4 @@ bool ask_to_leave(wxWindow* parent) {
   return dialog.ShowModal() == wxID_YES;
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

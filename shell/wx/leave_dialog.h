@@ -4,10 +4,10 @@
 
 class wxWindow;
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 // Modal over `parent`, titled as it is; true when the user chooses to leave. "Quedarse" is the
 // default.
 bool ask_to_leave(wxWindow* parent);
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -2,7 +2,7 @@
 
 #include <wx/menu.h>
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -107,4 +107,4 @@ void apply_submenu_states(wxMenuBar& bar, const Menu& menu) {
   }
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -9,7 +9,7 @@
 
 class wxMenuBar;
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 // wx id → own item id.
 std::map<int, std::string> own_item_ids(const Menu& menu, int first_id);
@@ -24,4 +24,4 @@ void apply_submenu_states(wxMenuBar& bar, const Menu& menu);
 int standard_item_id(MenuItem::Kind kind);
 const char* standard_item_shortcut(MenuItem::Kind kind);
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -4,7 +4,7 @@
 #include <wx/infobar.h>
 #include <wx/sizer.h>
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -45,13 +45,13 @@ class NoticeBar final : public wxInfoBar {
   std::string text_;
 };
 
-NoticeBar* find_bar(wxFrame& frame) { return dynamic_cast<NoticeBar*>(frame.FindWindow(bar_name)); }
+NoticeBar* bar_of(wxFrame& frame) { return dynamic_cast<NoticeBar*>(frame.FindWindow(bar_name)); }
 
 }  // namespace
 
 void show_notice(wxFrame& frame, const std::string& text, const std::string& action_label,
                  std::function<void()> action) {
-  NoticeBar* bar = find_bar(frame);
+  NoticeBar* bar = bar_of(frame);
   if (bar == nullptr) {
     bar = new NoticeBar(&frame);
     if (wxSizer* sizer = frame.GetSizer()) sizer->Insert(0, bar, wxSizerFlags().Expand());
@@ -60,8 +60,8 @@ void show_notice(wxFrame& frame, const std::string& text, const std::string& act
 }
 
 std::string notice_text(wxFrame& frame) {
-  const NoticeBar* bar = find_bar(frame);
+  const NoticeBar* bar = bar_of(frame);
   return bar != nullptr ? bar->text() : std::string();
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -7,7 +7,7 @@
 
 class wxFrame;
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 // Shows `text` in the frame's bar, replacing what it said before; `action_label` names a
 // button that runs `action` and closes the bar ("" for none).
@@ -16,4 +16,4 @@ void show_notice(wxFrame& frame, const std::string& text, const std::string& act
 // What the frame's bar says now; "" when it is not shown.
 std::string notice_text(wxFrame& frame);
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -10,11 +10,11 @@
 #include "shell/wx/frame.h"
 #include "shell/wx/shell_app.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
-Rect rect_of(const wxRect& r) { return {{r.x, r.y}, {r.width, r.height}}; }
+bridge::Rect rect_of(const wxRect& r) { return {{r.x, r.y}, {r.width, r.height}}; }
 
 // wx numbers displays freely; the page library lists the primary one first.
 std::vector<unsigned> display_order() {
@@ -54,14 +54,14 @@ std::vector<std::string> WxOperationHost::window_labels() const {
   return labels;
 }
 
-std::optional<WindowFacts> WxOperationHost::window_facts(std::string_view label) const {
+std::optional<bridge::WindowFacts> WxOperationHost::window_facts(std::string_view label) const {
   ShellFrame* frame = app_.find_frame(label);
   if (frame == nullptr) return std::nullopt;
   const wxSize client = frame->GetClientSize();
   const wxSize outer = frame->GetSize();
   const wxPoint content = frame->ClientToScreen(wxPoint(0, 0));
   const wxPoint position = frame->GetPosition();
-  WindowFacts facts;
+  bridge::WindowFacts facts;
   facts.title = frame->GetTitle().utf8_string();
   facts.inner = {client.GetWidth(), client.GetHeight()};
   facts.outer = {outer.GetWidth(), outer.GetHeight()};
@@ -89,13 +89,13 @@ std::optional<WindowFacts> WxOperationHost::window_facts(std::string_view label)
 
 bool WxOperationHost::dark_theme() const { return wxSystemSettings::GetAppearance().IsDark(); }
 
-Point WxOperationHost::cursor_position() const {
+bridge::Point WxOperationHost::cursor_position() const {
   const wxPoint p = wxGetMousePosition();
   return {p.x, p.y};
 }
 
-std::vector<MonitorFacts> WxOperationHost::monitors() const {
-  std::vector<MonitorFacts> all;
+std::vector<bridge::MonitorFacts> WxOperationHost::monitors() const {
+  std::vector<bridge::MonitorFacts> all;
   for (const unsigned index : display_order()) {
     const wxDisplay display(index);
     all.push_back({.name = display.GetName().utf8_string(),
@@ -106,7 +106,7 @@ std::vector<MonitorFacts> WxOperationHost::monitors() const {
   return all;
 }
 
-std::optional<std::size_t> WxOperationHost::monitor_at(Point logical) const {
+std::optional<std::size_t> WxOperationHost::monitor_at(bridge::Point logical) const {
   return position_in_order(wxDisplay::GetFromPoint(wxPoint(logical.x, logical.y)));
 }
 
@@ -123,9 +123,11 @@ bool WxOperationHost::shows_own_pages(std::string_view label) const {
   return frame != nullptr && frame->own_pages();
 }
 
-EventListeners& WxOperationHost::listeners() { return app_.listeners(); }
+bridge::EventListeners& WxOperationHost::listeners() { return app_.listeners(); }
 
-UserEnvironment WxOperationHost::environment() const { return current_user_environment(); }
+store::UserEnvironment WxOperationHost::environment() const {
+  return store::current_user_environment();
+}
 
 std::filesystem::path WxOperationHost::working_directory() const {
   std::error_code error;
@@ -133,4 +135,4 @@ std::filesystem::path WxOperationHost::working_directory() const {
   return error ? std::filesystem::path("/") : cwd;
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

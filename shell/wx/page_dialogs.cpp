@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -154,10 +154,10 @@ void ask_print_again(wxWindow* parent, ChoiceDone done) {
 void ask_permission(wxWindow* parent, const std::string& question, ChoiceDone done) {
   new PageDialog(owner_of(parent),
                  {.message = text(question),
-                  .accept_label = "&" + text(allow_label),
-                  .refuse_label = "&" + text(block_label),
+                  .accept_label = "&" + text(store::allow_label),
+                  .refuse_label = "&" + text(store::block_label),
                   .refuse_is_default = true},
                  std::move(done));
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -14,7 +14,7 @@
 
 class wxWindow;
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 inline constexpr std::string_view block_dialogs_label = "Impedir que esta página abra más diálogos";
 
@@ -34,4 +34,4 @@ void ask_print_again(wxWindow* parent, ChoiceDone done);
 // "Permitir" accepts, "Bloquear" (the default button) refuses; Escape dismisses.
 void ask_permission(wxWindow* parent, const std::string& question, ChoiceDone done);
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -5,13 +5,13 @@
 
 #include <random>
 
-#include "shell/error_page.h"
-#include "shell/navigation_script.h"
-#include "shell/page_origin.h"
+#include "shell/bridge/page_origin.h"
+#include "shell/rules/error_page.h"
+#include "shell/rules/navigation_script.h"
 #include "shell/wx/shell_app.h"
 #include "shell/wx/unresponsive_prompt.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -49,7 +49,7 @@ PageRecovery::~PageRecovery() {
 }
 
 void PageRecovery::load_failed(const engine::LoadFailure& failure) {
-  const auto kind = classify_load_error(failure.error);
+  const auto kind = rules::classify_load_error(failure.error);
   if (!kind) return;
   Failed failed{.url = failure.url, .kind = *kind, .certificate = failure.certificate};
   if (failed_ && failed_->url == failure.url) failed.attempts = failed_->attempts;
@@ -61,17 +61,17 @@ void PageRecovery::show(Failed failed, const std::string& detail) {
   retry_timer_.Stop();
   watch_.reset();
   watch_timer_.Stop();
-  ErrorPageContent content{.kind = failed.kind,
-                           .address = failed.url,
-                           .detail = detail,
-                           .certificate = std::nullopt,
-                           .continue_link = failed.continue_link,
-                           .retrying = worth_retrying(failed.kind)};
+  rules::ErrorPageContent content{.kind = failed.kind,
+                                  .address = failed.url,
+                                  .detail = detail,
+                                  .certificate = std::nullopt,
+                                  .continue_link = failed.continue_link,
+                                  .retrying = rules::worth_retrying(failed.kind)};
   if (failed.certificate) content.certificate = failed.certificate->facts;
   failed_ = std::move(failed);
-  view_.show_error_page(error_page_html(content, app_.error_page_fonts()), failed_->url);
+  view_.show_error_page(rules::error_page_html(content, app_.error_page_fonts()), failed_->url);
   if (content.retrying) {
-    retry_timer_.StartOnce(milliseconds(retry_delay(failed_->attempts)));
+    retry_timer_.StartOnce(milliseconds(rules::retry_delay(failed_->attempts)));
   }
 }
 
@@ -88,7 +88,7 @@ void PageRecovery::retry_now() {
 }
 
 void PageRecovery::network_changed() {
-  if (failed_ && worth_retrying(failed_->kind)) retry_now();
+  if (failed_ && rules::worth_retrying(failed_->kind)) retry_now();
 }
 
 void PageRecovery::error_page_link(const std::string& url) {
@@ -125,7 +125,7 @@ void PageRecovery::ask_about_certificate() {
 
 void PageRecovery::page_process_ended() {
   std::string url = failed_ ? failed_->url : view_.url();
-  show(Failed{.url = std::move(url), .kind = LoadErrorKind::page_crashed}, {});
+  show(Failed{.url = std::move(url), .kind = rules::LoadErrorKind::page_crashed}, {});
 }
 
 void PageRecovery::responsiveness_changed(bool responsive) {
@@ -145,18 +145,18 @@ void PageRecovery::responsiveness_changed(bool responsive) {
 }
 
 void PageRecovery::run_program_script(const std::string& script) {
-  const auto intent = navigation_intent(script);
+  const auto intent = rules::navigation_intent(script);
   if (!intent) {
     view_.run_script(script, {});
     return;
   }
   // Our error page stands in for the failed address: a reload goes there.
-  if (intent->kind == NavigationIntent::Kind::reload && failed_) {
+  if (intent->kind == rules::NavigationIntent::Kind::reload && failed_) {
     retry_now();
     return;
   }
   Watch watch{.loads_before = view_.loads_started()};
-  if (intent->kind == NavigationIntent::Kind::replace) watch.url = intent->url;
+  if (intent->kind == rules::NavigationIntent::Kind::replace) watch.url = intent->url;
   watch_ = watch;
   view_.run_script(script, [this, loads_before = watch.loads_before](bool ran) {
     // The page refused to run it (its policy, a process gone): no point in waiting.
@@ -200,4 +200,4 @@ void PageRecovery::go_natively(bool end_process_first) {
   watch_timer_.StartOnce(milliseconds(stuck_grace));
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

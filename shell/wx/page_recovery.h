@@ -12,13 +12,13 @@
 #include <wx/timer.h>
 
 #include "shell/engine/engine.h"
-#include "shell/load_error.h"
+#include "shell/rules/load_error.h"
 
 #include <wx/weakref.h>
 
 class wxWindow;
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 class ShellApp;
 
@@ -44,7 +44,7 @@ class PageRecovery {
  private:
   struct Failed {
     std::string url;
-    LoadErrorKind kind = LoadErrorKind::other;
+    rules::LoadErrorKind kind = rules::LoadErrorKind::other;
     std::optional<engine::Certificate> certificate;
     std::string continue_link;
     int attempts = 0;
@@ -71,4 +71,4 @@ class PageRecovery {
   wxWeakRef<wxDialog> unresponsive_prompt_;
 };
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <chrono>
 
-#include "shell/opener.h"
+#include "shell/rules/download_notices.h"
+#include "shell/system/opener.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/notice_bar.h"
 #include "shell/wx/page_dialogs.h"
 #include "shell/wx/page_services.h"
 #include "shell/wx/shell_app.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Verdict = DialogGuard::Verdict;
+using Verdict = rules::DialogGuard::Verdict;
 
 // The frame that still is the program's window of that label, if any.
 ShellFrame* live_frame(ShellApp& app, const std::string& label, std::uint64_t serial) {
@@ -84,7 +85,7 @@ void PageRequests::print_requested(std::function<void()> open_print_dialog) {
 
 bool PageRequests::answered_without_asking(Asked& asked) const {
   const auto& [origin, kinds] = asked.request;
-  if (!askable_origin(origin) || kinds.empty()) {
+  if (!store::askable_origin(origin) || kinds.empty()) {
     asked.answer(false);
     return true;
   }
@@ -92,7 +93,7 @@ bool PageRequests::answered_without_asking(Asked& asked) const {
     asked.answer(*known);
     return true;
   }
-  const bool dismissed = std::ranges::any_of(kinds, [&](SitePermission kind) {
+  const bool dismissed = std::ranges::any_of(kinds, [&](store::SitePermission kind) {
     return dismissed_.contains({origin, kind});
   });
   if (dismissed) asked.answer(false);
@@ -120,7 +121,7 @@ void PageRequests::ask_permissions() {
     return;
   }
   const auto& next = permission_queue_.front().request;
-  ask_permission(&frame_, permission_question(next.origin, next.kinds),
+  ask_permission(&frame_, store::permission_question(next.origin, next.kinds),
                  [this](const PageDialogChoice& choice) {
                    Asked asked = std::move(permission_queue_.front());
                    permission_queue_.pop_front();
@@ -162,13 +163,14 @@ void PageRequests::notification(engine::PageNotification notification,
 
 void PageRequests::download_ended(engine::DownloadOutcome outcome) {
   if (outcome.failure) {
-    notify(download_failed_title(outcome.name), download_failure_reason(*outcome.failure), {}, {});
+    notify(rules::download_failed_title(outcome.name),
+           rules::download_failure_reason(*outcome.failure), {}, {});
     return;
   }
   // The folder is ours to open, not the page's: a local path for the system's opener.
   const auto folder = outcome.folder.string();
-  notify(download_done_title(outcome.name), download_saved_in(folder),
-         std::string(open_folder_label), [folder] { (void)start_opener(folder); });
+  notify(rules::download_done_title(outcome.name), rules::download_saved_in(folder),
+         std::string(rules::open_folder_label), [folder] { (void)system::start_opener(folder); });
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

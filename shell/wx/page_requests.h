@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "shell/dialog_guard.h"
 #include "shell/engine/page_events.h"
+#include "shell/rules/dialog_guard.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 class ShellApp;
 class ShellFrame;
@@ -54,11 +54,11 @@ class PageRequests final : public engine::PageEvents {
   ShellFrame& frame_;
   std::string label_;
   std::uint64_t serial_;
-  DialogGuard guard_;
+  rules::DialogGuard guard_;
   std::deque<Asked> permission_queue_;
   bool asking_permission_ = false;
   // Questions closed without an answer on this page: not asked again until it is loaded again.
-  std::set<std::pair<std::string, SitePermission>> dismissed_;
+  std::set<std::pair<std::string, store::SitePermission>> dismissed_;
 };
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -8,10 +8,10 @@
 
 #include "shell/context.h"
 #include "shell/engine/page_events.h"
-#include "shell/site_permissions.h"
+#include "shell/store/site_permissions.h"
 #include "shell/wx/desktop_notifier.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 class PageServices {
  public:
@@ -20,16 +20,17 @@ class PageServices {
   PageServices(const PackageInfo& package, std::optional<std::filesystem::path> data_dir);
 
   std::optional<bool> remembered(const std::string& origin,
-                                 std::span<const SitePermission> kinds) const;
+                                 std::span<const store::SitePermission> kinds) const;
   // Remembers the answer for every kind and writes the file at once.
-  void remember(const std::string& origin, std::span<const SitePermission> kinds, bool allowed);
+  void remember(const std::string& origin, std::span<const store::SitePermission> kinds,
+                bool allowed);
   engine::NotificationOrigins notification_origins() const;
   DesktopNotifier& notifier() { return *notifier_; }
 
  private:
   std::optional<std::filesystem::path> file_;
-  SitePermissions permissions_;
+  store::SitePermissions permissions_;
   std::unique_ptr<DesktopNotifier> notifier_;
 };
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -1,64 +1,65 @@
-// What the keys of a remote page's window do once the page has left them unhandled: history,
-// zoom (kept for the window's life: the view keeps its level across pages) and the find bar.
+#include "shell/wx/page_tools.h"
+
+#include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "shell/engine/engine.h"
+#include "shell/rules/zoom.h"
 #include "shell/wx/find_bar.h"
-#include "shell/wx/frame.h"
-#include "shell/zoom.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
-void ShellFrame::shortcut(Shortcut shortcut) {
+PageTools::PageTools(wxFrame& frame, engine::View& view) : frame_(frame), view_(view) {}
+
+void PageTools::shortcut(rules::Shortcut shortcut) {
   // Out of the engine's key handler first: the find bar takes the keyboard.
   CallAfter([this, shortcut] {
-    if (!view_) return;
     switch (shortcut) {
-      case Shortcut::back:
-        view_->go_back();
+      case rules::Shortcut::back:
+        view_.go_back();
         return;
-      case Shortcut::forward:
-        view_->go_forward();
+      case rules::Shortcut::forward:
+        view_.go_forward();
         return;
-      case Shortcut::zoom_in:
-        view_->set_zoom(next_zoom(view_->zoom(), ZoomStep::in));
+      case rules::Shortcut::zoom_in:
+        view_.set_zoom(rules::next_zoom(view_.zoom(), rules::ZoomStep::in));
         return;
-      case Shortcut::zoom_out:
-        view_->set_zoom(next_zoom(view_->zoom(), ZoomStep::out));
+      case rules::Shortcut::zoom_out:
+        view_.set_zoom(rules::next_zoom(view_.zoom(), rules::ZoomStep::out));
         return;
-      case Shortcut::zoom_reset:
-        view_->set_zoom(next_zoom(view_->zoom(), ZoomStep::reset));
+      case rules::Shortcut::zoom_reset:
+        view_.set_zoom(rules::next_zoom(view_.zoom(), rules::ZoomStep::reset));
         return;
-      case Shortcut::find:
+      case rules::Shortcut::find:
         open_find_bar();
         return;
     }
   });
 }
 
-void ShellFrame::open_find_bar() {
+void PageTools::open_find_bar() {
   if (find_bar_ == nullptr) {
     find_bar_ = new FindBar(
-        this,
+        &frame_,
         [this](const std::string& text, engine::FindStep step) {
-          if (!view_) return;
           if (text.empty()) {
-            view_->end_find();
+            view_.end_find();
           } else {
-            view_->find(text, step);
+            view_.find(text, step);
           }
         },
         [this] {
-          if (view_) view_->end_find();
-          focus_page();
+          view_.end_find();
+          view_.focus();
         });
     find_bar_->Hide();
-    GetSizer()->Insert(0, find_bar_, 0, wxEXPAND);
+    frame_.GetSizer()->Insert(0, find_bar_, 0, wxEXPAND);
   }
   find_bar_->open();
 }
 
-void ShellFrame::found(std::optional<int> matches) {
+void PageTools::found(std::optional<int> matches) {
   if (find_bar_ != nullptr) find_bar_->found(matches);
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

@@ -6,7 +6,7 @@
 namespace kivo::shell {
 
 std::string run(Builder builder, Context context) {
-  auto status = native::run_app(std::move(builder), std::move(context), {});
+  auto status = wx::run_app(std::move(builder), std::move(context), {});
   if (!status) return status.error();
   // The process ends here, from the loop's end: control never returns to the program.
   std::exit(*status);

@@ -8,7 +8,7 @@
 #include "shell/engine/engine.h"
 #include "shell/wx/shell_app.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::expected<int, std::string> run_app(Builder builder, Context context,
   return 0;
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

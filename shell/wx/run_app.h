@@ -7,7 +7,7 @@
 
 #include "shell/shell.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 // Returns the exit status once the loop has ended and wx has been cleaned up, or the reason why
 // the toolkit could not start (no display, ...). `after_setup` runs once after the setup hook.
@@ -15,4 +15,4 @@ namespace kivo::shell::native {
 std::expected<int, std::string> run_app(Builder builder, Context context,
                                         std::function<void(App&)> after_setup);
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

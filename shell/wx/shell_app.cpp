@@ -5,17 +5,18 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
-#include "shell/page_library_ops.h"
-#include "shell/page_origin.h"
-#include "shell/trusted_certificates.h"
-#include "shell/user_dirs.h"
+#include "shell/bridge/page_library_ops.h"
+#include "shell/bridge/page_origin.h"
+#include "shell/rules/popup_placement.h"
+#include "shell/store/trusted_certificates.h"
+#include "shell/store/user_dirs.h"
 #include "shell/wx/app_menu_bar.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/operation_host.h"
 #include "shell/wx/page_services.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 namespace {
 
@@ -82,7 +83,7 @@ ShellApp::ShellApp(Builder builder, Context context, std::function<void(App&)> a
     : builder_(std::move(builder)),
       context_(std::move(context)),
       after_setup_(std::move(after_setup)),
-      hooks_([this](const HookQueue::Job& job) { CallAfter(job); }),
+      hooks_([this](const bridge::HookQueue::Job& job) { CallAfter(job); }),
       operation_host_(std::make_unique<WxOperationHost>(*this)) {}
 
 ShellApp::~ShellApp() = default;
@@ -93,16 +94,17 @@ bool ShellApp::OnInit() {
   SetAppDisplayName(wxString::FromUTF8(context_.package.name));
 
   // The website data, and with it the network process, before the first window asks for a page.
-  const auto env = current_user_environment();
-  const auto data_dir = found(app_data_dir(this_platform, env, context_.package.identifier));
+  const auto env = store::current_user_environment();
+  const auto data_dir = found(store::app_data_dir(this_platform, env, context_.package.identifier));
   page_services_ = std::make_unique<PageServices>(context_.package, data_dir);
   engine_ = engine::Engine::start(
-      {.assets = [this](std::string_view path) { return serve_asset(context_.assets, path); },
+      {.assets =
+           [this](std::string_view path) { return bridge::serve_asset(context_.assets, path); },
        .data_dir = data_dir,
-       .cache_dir = found(app_cache_dir(this_platform, env, context_.package.identifier)),
+       .cache_dir = found(store::app_cache_dir(this_platform, env, context_.package.identifier)),
        .notification_origins = [this] { return page_services_->notification_origins(); }});
-  if (const auto data = app_data_dir(this_platform, env, context_.package.identifier)) {
-    for (const auto& trusted : read_trusted_certificates(*data)) {
+  if (const auto data = store::app_data_dir(this_platform, env, context_.package.identifier)) {
+    for (const auto& trusted : store::read_trusted_certificates(*data)) {
       engine_->trust_certificate(trusted.host, trusted.pem);
     }
   }
@@ -140,8 +142,9 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
 
   const bool own_pages = spec.page.kind == Page::Kind::packaged;
   auto* frame = new ShellFrame(*this, spec, own_pages, next_serial_++);
-  if (!frame->create_view(own_pages ? packaged_page_url(spec.page.location, context_.dev_url)
-                                    : spec.page.location)) {
+  if (!frame->create_view(own_pages
+                              ? bridge::packaged_page_url(spec.page.location, context_.dev_url)
+                              : spec.page.location)) {
     frame->Destroy();
     return std::unexpected("No se pudo crear la vista web de la ventana «" + spec.label + "»");
   }
@@ -160,6 +163,28 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
   frame->Raise();
   frame->focus_page();
   return {};
+}
+
+engine::View* ShellApp::open_popup(ShellFrame& opener) {
+  if (exit_requested_ || opener.view() == nullptr) return nullptr;
+  const std::uint64_t serial = next_serial_++;
+  const WindowSpec spec{.label = "popup-" + std::to_string(serial),
+                        .title = context_.package.name,
+                        .page = Page::external("")};
+  if (find_frame(spec.label) != nullptr) return nullptr;
+  // Made at the default content size: the engine reports the size of a window not yet shown as
+  // the size its page asked for when it asked for none.
+  auto* frame =
+      new ShellFrame(*this, spec, false, serial,
+                     {rules::default_popup_content.width, rules::default_popup_content.height});
+  frame->make_popup(opener);
+  if (!frame->create_view("", opener.view())) {
+    frame->Destroy();
+    return nullptr;
+  }
+  furnish(*frame);
+  frames_.emplace(spec.label, frame);
+  return frame->view();
 }
 
 void ShellApp::furnish(ShellFrame& frame) {
@@ -184,38 +209,38 @@ std::expected<void, std::string> ShellApp::set_menu(const Menu& menu) {
 }
 
 std::expected<std::filesystem::path, std::string> ShellApp::app_config_dir() {
-  return native::app_config_dir(this_platform, current_user_environment(),
-                                context_.package.identifier);
+  return store::app_config_dir(this_platform, store::current_user_environment(),
+                               context_.package.identifier);
 }
 
 const PackageInfo& ShellApp::package_info() const { return context_.package; }
 
-const PageFonts& ShellApp::error_page_fonts() {
+const rules::PageFonts& ShellApp::error_page_fonts() {
   if (!error_page_fonts_) {
     const auto font = [this](std::string_view key) {
-      auto served = serve_asset(context_.assets, key);
+      auto served = bridge::serve_asset(context_.assets, key);
       // A table without the key answers with its index page: not a font.
       return served && served->content_type == "font/woff2" ? std::move(served->body)
                                                             : std::string();
     };
     error_page_fonts_ =
-        PageFonts{.archivo = font("/fonts/archivo-latin-normal.woff2"),
-                  .instrument_serif = font("/fonts/instrumentserif-latin-italic.woff2"),
-                  .inter = font("/fonts/inter-latin-normal.woff2"),
-                  .sora = font("/fonts/sora-latin-normal.woff2")};
+        rules::PageFonts{.archivo = font("/fonts/archivo-latin-normal.woff2"),
+                         .instrument_serif = font("/fonts/instrumentserif-latin-italic.woff2"),
+                         .inter = font("/fonts/inter-latin-normal.woff2"),
+                         .sora = font("/fonts/sora-latin-normal.woff2")};
   }
   return *error_page_fonts_;
 }
 
 void ShellApp::trust_certificate(const engine::Certificate& certificate) {
   engine_->trust_certificate(certificate.host, certificate.pem);
-  const auto data =
-      app_data_dir(this_platform, current_user_environment(), context_.package.identifier);
+  const auto data = store::app_data_dir(this_platform, store::current_user_environment(),
+                                        context_.package.identifier);
   if (!data) return;
   // Kept for the next start; should the file not be written, the trust lasts this run only.
-  (void)write_trusted_certificates(
-      *data, with_trusted(read_trusted_certificates(*data),
-                          {certificate.host, certificate.facts.sha256, certificate.pem}));
+  (void)store::write_trusted_certificates(
+      *data, store::with_trusted(store::read_trusted_certificates(*data),
+                                 {certificate.host, certificate.facts.sha256, certificate.pem}));
 }
 
 std::optional<int> ShellApp::own_item_wx_id(std::string_view id) const {
@@ -271,14 +296,14 @@ void ShellApp::page_message(const std::string& label, std::uint64_t serial,
                             std::string_view message) {
   ShellFrame* frame = find_frame(label);
   if (frame == nullptr || frame->serial() != serial || frame->view() == nullptr) return;
-  auto call = parse_page_call(message);
+  auto call = bridge::parse_page_call(message);
   if (!call) return;
   if (call->shape_error) {
-    frame->eval_in_page(settle_script(call->id, Answer::reject(*call->shape_error)));
+    frame->eval_in_page(bridge::settle_script(call->id, Answer::reject(*call->shape_error)));
     return;
   }
   // The origin is the page's at arrival; the call itself waits its turn.
-  const Origin origin = classify_page(frame->view()->url(), context_.dev_url);
+  const Origin origin = bridge::classify_page(frame->view()->url(), context_.dev_url);
   CallAfter([this, label, serial, origin, call = std::move(*call)] {
     hooks_.submit(
         [this, label, serial, origin, call] { answer_call(label, serial, origin, call); });
@@ -286,24 +311,25 @@ void ShellApp::page_message(const std::string& label, std::uint64_t serial,
 }
 
 void ShellApp::answer_call(const std::string& label, std::uint64_t serial, Origin origin,
-                           const PageCall& call) {
+                           const bridge::PageCall& call) {
   Answer answer;
-  switch (check_call(context_.permissions, call.cmd, origin, label, label)) {
-    case Verdict::program_command: {
+  switch (bridge::check_call(context_.permissions, call.cmd, origin, label, label)) {
+    case bridge::Verdict::program_command: {
       auto handled = builder_.page_calls(*this, call.cmd, call.args);
       answer = handled ? std::move(*handled) : Answer::reject(unknown_command_message(call.cmd));
       break;
     }
-    case Verdict::shell_operation:
-      answer = run_operation(*operation_host_, Caller{label, label}, call.cmd, call.args);
+    case bridge::Verdict::shell_operation:
+      answer = bridge::run_operation(*operation_host_, bridge::Caller{label, label}, call.cmd,
+                                     call.args);
       break;
-    case Verdict::refused:
+    case bridge::Verdict::refused:
       answer = Answer::reject(refusal_message(call.cmd));
       break;
   }
   ShellFrame* frame = find_frame(label);
   if (frame != nullptr && frame->serial() == serial)
-    frame->eval_in_page(settle_script(call.id, answer));
+    frame->eval_in_page(bridge::settle_script(call.id, answer));
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

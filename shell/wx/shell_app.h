@@ -13,13 +13,13 @@
 
 #include <wx/app.h>
 
+#include "shell/bridge/events.h"
+#include "shell/bridge/hook_queue.h"
+#include "shell/bridge/page_call.h"
 #include "shell/engine/engine.h"
-#include "shell/events.h"
-#include "shell/hook_queue.h"
-#include "shell/page_call.h"
 #include "shell/shell.h"
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 class ShellFrame;
 class WxOperationHost;
@@ -45,13 +45,13 @@ class ShellApp final : public wxApp, public App {
   const Context& context() const { return context_; }
   engine::Engine& engine() { return *engine_; }
   // The faces of our error pages, from the packaged fonts.
-  const PageFonts& error_page_fonts();
+  const rules::PageFonts& error_page_fonts();
   // Trusts the certificate for its host from now on, and at every start.
   void trust_certificate(const engine::Certificate& certificate);
   void frame_closing(ShellFrame& frame);
   void page_message(const std::string& label, std::uint64_t serial, std::string_view message);
   void menu_command(int id, ShellFrame& frame);
-  // A popup window for a page of `opener` (popups.cpp): its view, or nothing when there is none.
+  // A popup window for a page of `opener`: its view, or nothing when there is none.
   engine::View* open_popup(ShellFrame& opener);
 
   // Closes every window and ends the loop, as the menu's quit does.
@@ -59,14 +59,14 @@ class ShellApp final : public wxApp, public App {
   bool exit_requested() const { return exit_requested_; }
   ShellFrame* find_frame(std::string_view label) const;
   std::vector<ShellFrame*> frames() const;
-  EventListeners& listeners() { return listeners_; }
+  bridge::EventListeners& listeners() { return listeners_; }
   PageServices& page_services() { return *page_services_; }
   // The wx id of an own menu item of the installed menu.
   std::optional<int> own_item_wx_id(std::string_view id) const;
 
  private:
   void answer_call(const std::string& label, std::uint64_t serial, Origin origin,
-                   const PageCall& call);
+                   const bridge::PageCall& call);
   void end_loop();
   // The menu bar and the icon that every window has.
   void furnish(ShellFrame& frame);
@@ -76,9 +76,9 @@ class ShellApp final : public wxApp, public App {
   std::function<void(App&)> after_setup_;
   std::unique_ptr<PageServices> page_services_;
   std::unique_ptr<engine::Engine> engine_;
-  std::optional<PageFonts> error_page_fonts_;
-  HookQueue hooks_;
-  EventListeners listeners_;
+  std::optional<rules::PageFonts> error_page_fonts_;
+  bridge::HookQueue hooks_;
+  bridge::EventListeners listeners_;
   std::unique_ptr<WxOperationHost> operation_host_;
   std::map<std::string, ShellFrame*, std::less<>> frames_;
   std::uint64_t next_serial_ = 1;
@@ -87,4 +87,4 @@ class ShellApp final : public wxApp, public App {
   bool exit_requested_ = false;
 };
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

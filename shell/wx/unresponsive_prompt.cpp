@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 UnresponsivePrompt::UnresponsivePrompt(wxWindow* parent, std::function<void()> reload)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("La página no responde")),
@@ -38,4 +38,4 @@ UnresponsivePrompt::UnresponsivePrompt(wxWindow* parent, std::function<void()> r
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
 }
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

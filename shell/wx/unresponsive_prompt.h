@@ -7,7 +7,7 @@
 
 #include <wx/dialog.h>
 
-namespace kivo::shell::native {
+namespace kivo::shell::wx {
 
 class UnresponsivePrompt final : public wxDialog {
  public:
@@ -19,4 +19,4 @@ class UnresponsivePrompt final : public wxDialog {
   std::function<void()> reload_;
 };
 
-}  // namespace kivo::shell::native
+}  // namespace kivo::shell::wx

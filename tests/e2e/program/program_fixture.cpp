@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/startup.h"
-#include "config/context.h"
+#include "config/build_context.h"
 #include "fixture.h"
-#include "shell/script_json.h"
+#include "shell/bridge/script_json.h"
 #include "shell/testing/testing.h"
 
 extern char** environ;
@@ -171,7 +171,7 @@ void ProgramTest::remove_opener() const {
   setenv("PATH", (root_ / "bin").c_str(), 1);
 }
 
-std::string literal(std::string_view text) { return shell::script_literal(text); }
+std::string literal(std::string_view text) { return shell::bridge::script_literal(text); }
 
 bool connection_page_ready(shell::App& app, std::string_view label) {
   return wait_js(app, label,

@@ -7,6 +7,8 @@
 #include <array>
 #include <filesystem>
 
+#include "shell/bridge/permissions.h"
+
 extern char** environ;
 
 namespace kivo::e2e {
@@ -62,10 +64,10 @@ window.appLoaded = true;
 shell::Context test_context(std::span<const shell::Asset> assets) {
   static constexpr std::array<std::uint8_t, 16> icon = {255, 0, 0,   255, 0,   255, 0,   255,
                                                         0,   0, 255, 255, 255, 255, 255, 128};
-  const std::vector<shell::Capability> grant = {{.identifier = "default",
-                                                 .windows = {"onboarding", "settings"},
-                                                 .context = shell::Origin::local,
-                                                 .permissions = {"core.default"}}};
+  const std::vector<shell::bridge::Capability> grant = {{.identifier = "default",
+                                                         .windows = {"onboarding", "settings"},
+                                                         .context = shell::Origin::local,
+                                                         .permissions = {"core.default"}}};
   shell::Context context;
   context.package = {.name = "KIVO",
                      .version = "4.3.0",
@@ -75,7 +77,7 @@ shell::Context test_context(std::span<const shell::Asset> assets) {
                      .authors = "Marelo Works"};
   context.assets = assets;
   context.window_icon = {.width = 2, .height = 2, .rgba = icon};
-  context.permissions = shell::resolve_permissions(grant);
+  context.permissions = shell::bridge::resolve_permissions(grant);
   return context;
 }
 

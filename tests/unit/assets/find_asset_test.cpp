@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "shell/assets.h"
+#include "shell/bridge/assets.h"
 
-namespace kivo::shell {
+namespace kivo::shell::bridge {
 namespace {
 
 constexpr std::array<Asset, 7> table = {{
@@ -63,4 +63,4 @@ TEST(FindAsset, FindsNothingWithoutAnIndexPage) {
 }
 
 }  // namespace
-}  // namespace kivo::shell
+}  // namespace kivo::shell::bridge

@@ -15,7 +15,7 @@
 #include "config/identity.h"
 #include "config/pack/digest.h"
 #include "config/packaged_assets.h"
-#include "shell/assets.h"
+#include "shell/bridge/assets.h"
 
 namespace kivo {
 namespace {
@@ -80,7 +80,7 @@ TEST(PackagedAssets, HoldTheEightFilesOfThePage) {
 
 TEST(PackagedAssets, EveryKeyServesTheBuiltFile) {
   for (const auto& [key, path] : built_files()) {
-    auto served = shell::serve_asset(config::packaged_assets(), key);
+    auto served = shell::bridge::serve_asset(config::packaged_assets(), key);
     ASSERT_TRUE(served.has_value()) << key << ": " << served.error();
     EXPECT_EQ(served->content_type, type_of(key)) << key;
     EXPECT_TRUE(served->body == read_file(path)) << key << " differs from the built file";
@@ -88,14 +88,14 @@ TEST(PackagedAssets, EveryKeyServesTheBuiltFile) {
 }
 
 TEST(PackagedAssets, TheDocumentNamesPackagedFiles) {
-  auto index = shell::serve_asset(config::packaged_assets(), "index.html");
+  auto index = shell::bridge::serve_asset(config::packaged_assets(), "index.html");
   ASSERT_TRUE(index.has_value());
   const std::regex reference(R"re((?:src|href)="(/[^"]*)")re");
   int references = 0;
   for (auto it = std::sregex_iterator(index->body.begin(), index->body.end(), reference);
        it != std::sregex_iterator(); ++it, ++references) {
     const std::string path = (*it)[1].str();
-    const shell::Asset* asset = shell::find_asset(config::packaged_assets(), path);
+    const shell::Asset* asset = shell::bridge::find_asset(config::packaged_assets(), path);
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(asset->key, path) << "the document names a file that is not packaged";
   }
@@ -107,7 +107,7 @@ TEST(PackagedAssets, TheDocumentNamesPackagedFiles) {
 TEST(PackagedAssets, TheDocumentShowsTheApplicationsVersion) {
   const std::string version = config::package_info().version;
   EXPECT_EQ(version, KIVO_PROJECT_VERSION);
-  auto index = shell::serve_asset(config::packaged_assets(), "index.html");
+  auto index = shell::bridge::serve_asset(config::packaged_assets(), "index.html");
   ASSERT_TRUE(index.has_value());
   EXPECT_NE(index->body.find("<span class=\"brand-version\">V" + version + "</span>"),
             std::string::npos);
@@ -120,7 +120,7 @@ TEST(PackagedAssets, TheDocumentShowsTheApplicationsVersion) {
 TEST(PackagedAssets, UnknownPathsServeTheConnectionPage) {
   const std::string page = read_file(frontend / "index.html");
   for (const char* path : {"", "/", "/settings", "/assets/", "/fonts/missing.woff2", "/a/b/c"}) {
-    auto served = shell::serve_asset(config::packaged_assets(), path);
+    auto served = shell::bridge::serve_asset(config::packaged_assets(), path);
     ASSERT_TRUE(served.has_value()) << path;
     EXPECT_EQ(served->content_type, "text/html") << path;
     EXPECT_TRUE(served->body == page) << path;
@@ -128,7 +128,7 @@ TEST(PackagedAssets, UnknownPathsServeTheConnectionPage) {
 }
 
 TEST(PackagedAssets, DamagedDataIsAnError) {
-  const shell::Asset* real = shell::find_asset(config::packaged_assets(), "/index.html");
+  const shell::Asset* real = shell::bridge::find_asset(config::packaged_assets(), "/index.html");
   ASSERT_NE(real, nullptr);
   std::vector<std::uint8_t> with_tail(real->brotli.begin(), real->brotli.end());
   with_tail.push_back(0);
@@ -141,7 +141,7 @@ TEST(PackagedAssets, DamagedDataIsAnError) {
   };
   for (const auto& data : damaged) {
     const shell::Asset table[] = {{"/index.html", "text/html", data}};
-    EXPECT_FALSE(shell::serve_asset(table, "/index.html").has_value()) << data.size();
+    EXPECT_FALSE(shell::bridge::serve_asset(table, "/index.html").has_value()) << data.size();
   }
 }
 

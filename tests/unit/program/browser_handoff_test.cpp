@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/server_address.h"
-#include "app/settings.h"
 #include "recording_opener.h"
+#include "server/server_address.h"
+#include "server/settings.h"
 #include "windows/browser_handoff.h"
 
 namespace kivo::windows {
@@ -31,7 +31,8 @@ TEST(BrowserHandoff, OpenExternalNormalisesFirst) {
 
   auto refused = open_external("servidor .example");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "La URL no es válida. Ejemplo: " + std::string(app::example_address));
+  EXPECT_EQ(refused.error(),
+            "La URL no es válida. Ejemplo: " + std::string(server::example_address));
   EXPECT_EQ(open_external("   ").error(), "Escribe la URL de tu KIVO.");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(opener.wait_for(1).size(), 1u);
@@ -44,14 +45,16 @@ TEST(BrowserHandoff, ReportsAnOpenerThatCannotStart) {
   auto opened = open_url("https://a.example");
   setenv("PATH", old_path.c_str(), 1);
   ASSERT_FALSE(opened);
-  EXPECT_EQ(opened.error(), "No se pudo abrir el navegador: " + app::os_error_description(ENOENT));
+  EXPECT_EQ(opened.error(),
+            "No se pudo abrir el navegador: " + server::os_error_description(ENOENT));
 }
 
 TEST(BrowserHandoff, RefusesAnAddressHoldingNul) {
   testing::RecordingOpener opener;
   auto refused = open_url(std::string("https://a.example/\0; rm -rf ~", 28));
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "No se pudo abrir el navegador: " + app::os_error_description(EINVAL));
+  EXPECT_EQ(refused.error(),
+            "No se pudo abrir el navegador: " + server::os_error_description(EINVAL));
   ASSERT_TRUE(open_url("despues"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(opener.wait_for(1), (std::vector<std::string>{"1:despues"}));
@@ -112,7 +115,7 @@ TEST(BrowserHandoff, SearchesThePathLikeExecvp) {
     if (c.error) {
       ASSERT_FALSE(opened) << c.name;
       EXPECT_EQ(opened.error(),
-                "No se pudo abrir el navegador: " + app::os_error_description(*c.error))
+                "No se pudo abrir el navegador: " + server::os_error_description(*c.error))
           << c.name;
     } else {
       ASSERT_TRUE(opened) << c.name << ": " << opened.error();

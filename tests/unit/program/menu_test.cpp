@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
 #include "config/version.h"
 #include "recording_app.h"
 #include "recording_opener.h"
+#include "server/settings.h"
 #include "windows/application_menu.h"
 
 namespace kivo::windows {
@@ -116,7 +116,7 @@ TEST(MenuActions, OpenHandsTheStoredAddressToTheOpener) {
   TempDir dir;
   RecordingApp app(dir.path());
   handle_menu_event(app, {"open"});
-  ASSERT_TRUE(app::store_server(app, "https://servidor.example/app"));
+  ASSERT_TRUE(server::store_server(app, "https://servidor.example/app"));
   handle_menu_event(app, {"open"});
   EXPECT_EQ(opener.wait_for(1), (std::vector<std::string>{"1:https://servidor.example/app"}));
   // Give a stray start from the first activation time to show up: there must be none.

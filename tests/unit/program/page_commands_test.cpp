@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
 #include "recording_app.h"
 #include "recording_opener.h"
+#include "server/settings.h"
 
 namespace kivo::commands {
 namespace {
@@ -31,7 +31,7 @@ TEST(PageCommands, GetServerRepliesWithTheAddressOrNull) {
   TempDir dir;
   RecordingApp app(dir.path());
   EXPECT_EQ(handle_page_call(app, "get_server", Json::object()), Answer::reply(nullptr));
-  ASSERT_TRUE(app::store_server(app, "https://a.example"));
+  ASSERT_TRUE(server::store_server(app, "https://a.example"));
   EXPECT_EQ(handle_page_call(app, "get_server", Json::object({{"ignored", 1}})),
             Answer::reply("https://a.example"));
 }
@@ -74,7 +74,7 @@ TEST(PageCommands, SaveServerRepliesWithTheNormalisedAddress) {
   EXPECT_EQ(handle_page_call(app, "save_server",
                              Json::object({{"url", " servidor.example/"}, {"extra", true}})),
             Answer::reply("https://servidor.example"));
-  EXPECT_EQ(app::read_server(app), "https://servidor.example");
+  EXPECT_EQ(server::read_server(app), "https://servidor.example");
   EXPECT_EQ(handle_page_call(app, "save_server", Json::object({{"url", ""}})),
             Answer::reject("Escribe la URL de tu KIVO."));
 }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "config/capability.h"
-#include "shell/permissions.h"
+#include "shell/bridge/permissions.h"
 #include "shell/shell.h"
 
-namespace kivo::shell {
+namespace kivo::shell::bridge {
 namespace {
 
 TEST(Permissions, TheGrantResolvesToTheDefaultSetOfTheConnectionWindows) {
@@ -80,4 +80,4 @@ TEST(Permissions, RefusalsNameTheCommand) {
 }
 
 }  // namespace
-}  // namespace kivo::shell
+}  // namespace kivo::shell::bridge

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/server_address.h"
-#include "app/server_switching.h"
-#include "app/settings.h"
 #include "recording_app.h"
+#include "server/server_address.h"
+#include "server/settings.h"
+#include "windows/server_switching.h"
 
-namespace kivo::app {
+namespace kivo::windows {
 namespace {
 
 using testing::read_file;
@@ -31,7 +31,7 @@ TEST(SaveServer, MovesAnExistingMainWindowAndClosesBothConnectionWindows) {
   TempDir dir;
   RecordingApp app(dir.path());
   for (auto label : {"main", "onboarding", "settings"}) app.open({.label = label});
-  ASSERT_TRUE(store_server(app, "https://servidor.example"));
+  ASSERT_TRUE(server::store_server(app, "https://servidor.example"));
   // Saving the stored address again still sends the main window there.
   ASSERT_EQ(save_server(app, "https://servidor.example"), "https://servidor.example");
   EXPECT_EQ(app.log, (std::vector<std::string>{"eval main", "close onboarding", "close settings"}));
@@ -53,7 +53,7 @@ TEST(SaveServer, FailuresStopAtTheirStep) {
       {"invalid",
        "servidor .example",
        {},
-       "La URL no es válida. Ejemplo: " + std::string(example_address),
+       "La URL no es válida. Ejemplo: " + std::string(server::example_address),
        false},
       {"unresolved directory", "servidor.example",
        [](RecordingApp& a, auto&) { a.fail_config_dir = "unknown path"; },
@@ -62,7 +62,7 @@ TEST(SaveServer, FailuresStopAtTheirStep) {
        [](RecordingApp&, const std::filesystem::path& d) {
          std::filesystem::create_directory(d / "settings.json");
        },
-       "No se pudo guardar la configuración: " + os_error_description(EISDIR), false},
+       "No se pudo guardar la configuración: " + server::os_error_description(EISDIR), false},
       {"window refused", "servidor.example",
        [](RecordingApp& a, auto&) { a.fail_create = "la ventana no se pudo crear"; },
        "la ventana no se pudo crear", true},
@@ -79,9 +79,9 @@ TEST(SaveServer, FailuresStopAtTheirStep) {
     EXPECT_EQ(app.find("onboarding")->close_requests, 0) << c.name;
     EXPECT_EQ(app.find("main"), nullptr) << c.name;
     app.fail_config_dir.reset();
-    EXPECT_EQ(read_server(app).has_value(), c.stored) << c.name;
+    EXPECT_EQ(server::read_server(app).has_value(), c.stored) << c.name;
   }
 }
 
 }  // namespace
-}  // namespace kivo::app
+}  // namespace kivo::windows

@@ -1,11 +1,11 @@
 // Where the settings file lands on each platform, through the shell's own directory rules.
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
 #include "recording_app.h"
-#include "shell/user_dirs.h"
+#include "server/settings.h"
+#include "shell/store/user_dirs.h"
 
-namespace kivo::app {
+namespace kivo::server {
 namespace {
 
 TEST(SettingsPath, FollowsThePlatformsConfigurationFolder) {
@@ -19,8 +19,8 @@ TEST(SettingsPath, FollowsThePlatformsConfigurationFolder) {
   };
   for (const auto& row : rows) {
     testing::TempDir home;
-    const shell::native::UserEnvironment env{.home = home.path().string()};
-    const auto dir = shell::native::app_config_dir(row.platform, env, "com.mareloworks.kivo");
+    const shell::store::UserEnvironment env{.home = home.path().string()};
+    const auto dir = shell::store::app_config_dir(row.platform, env, "com.mareloworks.kivo");
     ASSERT_TRUE(dir);
     testing::RecordingApp app(*dir);
 
@@ -34,4 +34,4 @@ TEST(SettingsPath, FollowsThePlatformsConfigurationFolder) {
 }
 
 }  // namespace
-}  // namespace kivo::app
+}  // namespace kivo::server

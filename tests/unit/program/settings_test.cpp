@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "server/settings.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "recording_app.h"
 
-namespace kivo::app {
+namespace kivo::server {
 namespace {
 
 using testing::read_file;
@@ -334,4 +334,4 @@ TEST(Settings, DescribesOperatingSystemErrors) {
 }
 
 }  // namespace
-}  // namespace kivo::app
+}  // namespace kivo::server

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
 #include "recording_app.h"
+#include "server/settings.h"
 
 namespace kivo::app {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/server_address.h"
+#include "server/server_address.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(AddressCases, TableIsComplete) {
 TEST(AddressCases, EveryRowNormalizesAsListed) {
   for (const auto& c : load_cases()) {
     SCOPED_TRACE("input: " + c.input);
-    const auto result = kivo::app::normalize_url(c.input);
+    const auto result = kivo::server::normalize_url(c.input);
     if (c.output) {
       ASSERT_TRUE(result.has_value()) << result.error();
       EXPECT_EQ(*result, *c.output);
@@ -63,7 +63,7 @@ TEST(AddressCases, NormalFormIsAFixedPoint) {
   int checked = 0;
   for (const auto& c : load_cases()) {
     if (!c.output) continue;
-    const auto again = kivo::app::normalize_url(*c.output);
+    const auto again = kivo::server::normalize_url(*c.output);
     ASSERT_TRUE(again.has_value()) << *c.output;
     EXPECT_EQ(*again, *c.output);
     ++checked;
@@ -72,9 +72,9 @@ TEST(AddressCases, NormalFormIsAFixedPoint) {
 }
 
 TEST(AddressCases, ExampleAddressIsItselfNormal) {
-  const auto result = kivo::app::normalize_url(kivo::app::example_address);
+  const auto result = kivo::server::normalize_url(kivo::server::example_address);
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(*result, kivo::app::example_address);
+  EXPECT_EQ(*result, kivo::server::example_address);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/white_space.h"
+#include "server/white_space.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,13 @@ const TrimCase kCases[] = {
 
 TEST(TrimWhiteSpace, Table) {
   for (const auto& c : kCases) {
-    EXPECT_EQ(kivo::app::trim_white_space(c.input), c.expected) << c.name;
+    EXPECT_EQ(kivo::server::trim_white_space(c.input), c.expected) << c.name;
   }
 }
 
 TEST(TrimWhiteSpace, ReturnsAViewIntoTheInput) {
   const std::string_view text = "\u00a0servidor\u00a0";
-  const auto trimmed = kivo::app::trim_white_space(text);
+  const auto trimmed = kivo::server::trim_white_space(text);
   EXPECT_EQ(trimmed.data(), text.data() + 2);
 }
 

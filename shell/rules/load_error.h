@@ -1,0 +1,40 @@
+// What went wrong when a page could not be loaded, told apart from the engine's own error
+// domains and codes (GLib's on Linux, Foundation's on macOS), and when to try again.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kivo::shell::rules {
+
+enum class LoadErrorKind {
+  name_not_found,  // the host name does not resolve
+  unreachable,     // refused, or no route to the server
+  timed_out,
+  certificate,   // the server's certificate is not trusted
+  not_https,     // the TLS handshake failed: the server probably speaks plain HTTP
+  page_crashed,  // the page's process ended
+  other,
+};
+
+// An engine error as the engine reports it: its domain's name and its code.
+struct EngineError {
+  std::string domain;
+  int code = 0;
+  std::string message;  // the engine's own words, English
+};
+
+// Nothing for failures that are not failures to the user: a load that was cancelled or replaced
+// by another, a response handed to a download, a navigation that the shell itself refused.
+std::optional<LoadErrorKind> classify_load_error(const EngineError& error);
+
+// Whether trying the same address again may help: not for a certificate or a server that does
+// not speak HTTPS, which stay as they are until somebody changes them.
+bool worth_retrying(LoadErrorKind kind);
+
+// The wait before automatic attempt `attempt` (0 for the first): 2 s, then doubling, at most 60 s.
+std::chrono::seconds retry_delay(int attempt);
+
+}  // namespace kivo::shell::rules

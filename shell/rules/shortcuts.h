@@ -1,0 +1,42 @@
+// The keys of a window that shows a remote page, none of them a menu item: back and forward,
+// zoom and find. The engine reports a key only after the page has left it unhandled.
+#pragma once
+
+#include <optional>
+
+#include "shell/platform.h"
+
+namespace kivo::shell::rules {
+
+enum class Shortcut { back, forward, zoom_in, zoom_out, zoom_reset, find };
+
+// The keys that take part in a shortcut, whatever the keyboard layout calls them.
+enum class Key {
+  other,
+  left,
+  right,
+  bracket_left,
+  bracket_right,
+  plus,
+  equal,
+  minus,
+  digit_0,
+  keypad_plus,
+  keypad_minus,
+  keypad_0,
+  f,
+  browser_back,
+  browser_forward,
+};
+
+struct KeyChord {
+  Key key = Key::other;
+  bool primary = false;  // Ctrl on freedesktop, Command on macOS
+  bool alt = false;      // Alt, Option
+  bool shift = false;
+  bool other = false;  // any other modifier: Super on freedesktop, Control on macOS
+};
+
+std::optional<Shortcut> shortcut_for(Platform platform, const KeyChord& chord);
+
+}  // namespace kivo::shell::rules

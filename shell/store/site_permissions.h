@@ -1,0 +1,56 @@
+// What the user answered when a site asked to send notifications or to use the location, the
+// camera or the microphone, remembered per origin and kind so that it is asked only once.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo::shell::store {
+
+enum class SitePermission { notifications, geolocation, camera, microphone };
+
+class SitePermissions {
+ public:
+  // For a request of several kinds at once (camera and microphone): refused when any of them
+  // was refused, allowed when all were allowed, else not answered yet.
+  std::optional<bool> answer(std::string_view origin, std::span<const SitePermission> kinds) const;
+  void remember(const std::string& origin, SitePermission kind, bool allowed);
+  // The origins with that answer for that kind, in order.
+  std::vector<std::string> origins(SitePermission kind, bool allowed) const;
+  friend bool operator==(const SitePermissions&, const SitePermissions&) = default;
+
+ private:
+  std::map<std::string, std::map<SitePermission, bool>, std::less<>> answers_;
+};
+
+// The file's text: {"version": 1, "sites": {"<origin>": {"notifications": "allow", ...}}}.
+// Parsing keeps every well-formed entry and skips the rest; text that is not such an object
+// gives no answers at all.
+std::string serialise_site_permissions(const SitePermissions& permissions);
+SitePermissions parse_site_permissions(std::string_view text);
+
+inline constexpr std::string_view site_permissions_file = "site-permissions.json";
+// A missing or unreadable file gives no answers.
+SitePermissions load_site_permissions(const std::filesystem::path& file);
+// Atomically, creating the folder when missing; the error's description in Spanish.
+std::expected<void, std::string> save_site_permissions(const std::filesystem::path& file,
+                                                       const SitePermissions& permissions);
+
+// Whether requests from the origin may be asked and remembered at all: web origins only
+// ("https://host[:port]", "http://host[:port]").
+bool askable_origin(std::string_view origin);
+// The site as the user reads it: the origin without its scheme ("kivo.miempresa.example",
+// "127.0.0.1:8080").
+std::string site_label(std::string_view origin);
+// "¿Permitir que kivo.miempresa.example te envíe notificaciones?" and its kin.
+std::string permission_question(std::string_view origin, std::span<const SitePermission> kinds);
+inline constexpr std::string_view allow_label = "Permitir";
+inline constexpr std::string_view block_label = "Bloquear";
+
+}  // namespace kivo::shell::store

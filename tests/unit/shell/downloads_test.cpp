@@ -1,0 +1,140 @@
+#include "shell/store/downloads.h"
+#include "shell/rules/download_notices.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <set>
+#include "shell/rules/download_notices.h"
+#include "shell/store/downloads.h"
+
+namespace kivo::shell::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Downloads, SuggestedNamesBecomeOneSafeFileName) {
+  struct Case {
+    std::string suggested;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"informe.csv", "informe.csv"},
+      {"año 2024 – resumen.pdf", "año 2024 – resumen.pdf"},
+      {"../../etc/passwd", "etcpasswd"},
+      {"carpeta/informe.csv", "carpetainforme.csv"},
+      {"C:\\Users\\ana\\informe.csv", "C:Usersanainforme.csv"},
+      {"/", "descarga"},
+      {".bashrc", "bashrc"},
+      {"..", "descarga"},
+      {"", "descarga"},
+      {"  . .oculto.txt  ", "oculto.txt"},
+      {"in\x01"
+       "for\nme\x7f.csv",
+       "informe.csv"},
+      {"nota\xC2\x85.txt", "nota.txt"},  // C1 control
+      {"factura\xE2\x80\xAE"
+       "fdp.exe",
+       "facturafdp.exe"},                          // right-to-left override
+      {"\xE2\x81\xA6x\xE2\x81\xA9.txt", "x.txt"},  // isolates
+      {"\xFFinforme.csv", "informe.csv"},          // stray byte
+      {"a\xC0\xAF"
+       "b",
+       "ab"},  // overlong "/"
+      {"a\xED\xA0\x80"
+       "b",
+       "ab"},  // surrogate
+      {"emoji \xF0\x9F\x93\x8A.xlsx", "emoji \xF0\x9F\x93\x8A.xlsx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(safe_download_name(c.suggested), c.expected) << c.suggested;
+}
+
+TEST(Downloads, LongNamesAreShortenedKeepingTheExtensionAndWholeCharacters) {
+  const auto plain = safe_download_name(std::string(300, 'a') + ".csv");
+  EXPECT_EQ(plain, std::string(196, 'a') + ".csv");
+
+  std::string accents;
+  for (int i = 0; i < 150; ++i) accents += "é";
+  const auto cut = safe_download_name("x" + accents + ".pdf");
+  EXPECT_LE(cut.size(), max_download_name);
+  EXPECT_TRUE(cut.ends_with("é.pdf")) << cut;  // no half character before the extension
+  EXPECT_EQ(cut.size(), 1 + 2 * 97 + 4u);
+
+  // An "extension" that long is part of the name.
+  EXPECT_EQ(safe_download_name("a." + std::string(250, 'b')), "a." + std::string(198, 'b'));
+}
+
+TEST(Downloads, NumberedNamesGoBeforeTheExtension) {
+  EXPECT_EQ(numbered_name("informe.csv", 0), "informe.csv");
+  EXPECT_EQ(numbered_name("informe.csv", 1), "informe (1).csv");
+  EXPECT_EQ(numbered_name("informe", 2), "informe (2)");
+  EXPECT_EQ(numbered_name("copia.tar.gz", 3), "copia.tar (3).gz");
+  EXPECT_EQ(partial_name("informe.csv", "ab12"), ".informe.csv.ab12.descarga");
+}
+
+TEST(Downloads, Messages) {
+  EXPECT_EQ(rules::download_done_title("informe (1).csv"), "Descarga completada: informe (1).csv");
+  EXPECT_EQ(rules::download_saved_in("/home/ana/Descargas"), "Guardada en /home/ana/Descargas");
+  EXPECT_EQ(rules::download_failed_title("informe.csv"), "No se pudo descargar informe.csv");
+  EXPECT_EQ(rules::download_failure_reason(DownloadFailure::network),
+            "La conexión se interrumpió antes de terminar.");
+}
+
+class DownloadFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kivo-downloads-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+  std::string read(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::set<std::string> names() {
+    std::set<std::string> all;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      all.insert(entry.path().filename().string());
+    }
+    return all;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(DownloadFolder, FinishedDownloadsTakeTheNextFreeNameAndReplaceNothing) {
+  write(folder_ / "informe.csv", "de la usuaria");
+  // Something that holds a name without being a regular file still holds it.
+  fs::create_symlink(folder_ / "no-existe", folder_ / "informe (2).csv");
+
+  std::vector<std::string> published;
+  for (const char* content : {"uno", "dos", "tres"}) {
+    const auto partial = partial_path(folder_, "informe.csv");
+    EXPECT_TRUE(partial.filename().string().starts_with(".informe.csv.")) << partial;
+    write(partial, content);
+    const auto done = publish_download(partial, "informe.csv");
+    ASSERT_TRUE(done) << done.error();
+    published.push_back(done->filename().string());
+    EXPECT_EQ(read(*done), content);
+  }
+  EXPECT_EQ(published,
+            (std::vector<std::string>{"informe (1).csv", "informe (3).csv", "informe (4).csv"}));
+  EXPECT_EQ(read(folder_ / "informe.csv"), "de la usuaria");
+  EXPECT_TRUE(fs::is_symlink(folder_ / "informe (2).csv"));
+  EXPECT_EQ(names(), (std::set<std::string>{"informe.csv", "informe (1).csv", "informe (2).csv",
+                                            "informe (3).csv", "informe (4).csv"}));
+}
+
+TEST_F(DownloadFolder, APartialThatCannotBeRenamedStaysForTheCallerToRemove) {
+  const auto missing = publish_download(folder_ / ".nada.descarga", "nada.txt");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), ENOENT);
+  EXPECT_TRUE(names().empty());
+}
+
+}  // namespace
+}  // namespace kivo::shell::store
