@@ -13,6 +13,6 @@ cd "$(dirname "$0")/.."
 cmake --preset lint >/dev/null
 
 # Our folders only: the generated packaged-asset table and all system headers stay out.
-ours="^$PWD/(app|windows|commands|config|shell|url|tests|bench|fuzz)/"
+ours="^$PWD/(app|windows|commands|config|server|shell|url|tests|bench|fuzz)/"
 export LINT_CACHE="${LINT_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/kivo-lint}"
 exec python3 scripts/lint_files.py build/lint "$ours" "${1:-$ours}"
