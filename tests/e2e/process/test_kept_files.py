@@ -7,9 +7,8 @@ import json
 import os
 import shutil
 import tempfile
-import unittest
 
-from harness import (AppTestCase, Installation, Timeout, near, self_signed_certificate,
+from harness import (AppTestCase, Installation, Timeout, main, near, self_signed_certificate,
                      settings_json, wait_for)
 
 INK = near("#111014", 6)  # our error page
@@ -194,4 +193,4 @@ class KeptFiles(AppTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()
