@@ -16,6 +16,7 @@
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/page_recovery.h"
 #include "shell/wx/page_requests.h"
+#include "shell/wx/page_services.h"
 #include "shell/wx/page_tools.h"
 #include "shell/wx/shell_app.h"
 #include "shell/wx/site_bar.h"
@@ -85,7 +86,7 @@ bool ShellFrame::create_view(const std::string& url, engine::View* opener) {
     recovery_ = std::make_unique<PageRecovery>(app_, *this, *view_);
     closing_ = std::make_unique<ClosingGuard>(*this, *this, *view_, popup_.has_value(),
                                               [this] { return page_requests_->dialog_open(); });
-    tools_ = std::make_unique<PageTools>(*this, *view_);
+    tools_ = std::make_unique<PageTools>(*this, *view_, app_.page_services());
   }
   holder_ =
       new wxNativeWindow(this, wxID_ANY, static_cast<wxNativeWindowHandle>(view_->native_handle()));
@@ -239,6 +240,7 @@ void ShellFrame::navigated() {
   // A new document has none of the old one's event listeners.
   app_.listeners().forget_window(label_);
   if (page_requests_) page_requests_->page_loaded();
+  if (tools_) tools_->page_shown();
   if (popup_) {
     show_popup_title();
   } else {

@@ -4,9 +4,8 @@ asks in a dialog or the print dialog, and the window closed while its page asks 
 (run under the sanitizers in CI, where a use of freed state would end the run)."""
 
 import time
-import unittest
 
-from harness import AppTestCase, focus_ring, wait_for
+from harness import AppTestCase, focus_ring, main, wait_for
 
 MAIN_INNER = (1280, 820)
 MAIN_MIN_INNER = (900, 600)
@@ -143,4 +142,4 @@ class MainWindow(AppTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

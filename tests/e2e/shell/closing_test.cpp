@@ -103,7 +103,7 @@ TEST(Closing, QuittingAsksEveryPageAndAStuckPageKeepsNothingOpen) {
     write_draft(app);
     ASSERT_EQ(js(app, "main", "document.getElementById('ocupar').focus(); return 1"), "1");
     press(app, "main", "Return");
-    pump_for(300ms);
+    pump_for(shell::testing::scaled(300ms));
 
     // A draft in the other window too, whose page asks; the user stays, and nothing closes.
     ASSERT_EQ(js(app, "otra", "document.getElementById('texto').focus(); return 1"), "1");
