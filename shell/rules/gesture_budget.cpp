@@ -1,0 +1,15 @@
+#include "shell/rules/gesture_budget.h"
+
+namespace kivo::shell::rules {
+
+void GestureBudget::user_input() { ++gesture_; }
+
+bool GestureBudget::spend(PageBurst what) {
+  if (what == PageBurst::downloads && gesture_ == 0) return false;
+  auto& spent = spent_.at(static_cast<std::size_t>(what));
+  if (spent == gesture_ + 1) return false;
+  spent = gesture_ + 1;
+  return true;
+}
+
+}  // namespace kivo::shell::rules
