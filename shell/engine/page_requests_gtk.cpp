@@ -1,5 +1,6 @@
 // What a page asks of its window beyond its dialogs: printing, permissions and notifications,
-// handed to the window's page events. Our own pages may print; nothing else is theirs to ask.
+// handed to the window's page events, and what it may start beyond the user's gestures. Our own
+// pages may print; nothing else is theirs to ask.
 #include <memory>
 #include <vector>
 
@@ -122,20 +123,28 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return TRUE;
 }
 
-gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification,
+                              gpointer data) {
   PageEvents* events = remote_page_events(view_of(data));
   if (events == nullptr) return TRUE;
   const char* title = webkit_notification_get_title(notification);
   const char* body = webkit_notification_get_body(notification);
-  events->notification(
-      {.title = title != nullptr ? title : "", .body = body != nullptr ? body : ""},
-      [kept = GRef<WebKitNotification>::share(notification)] {
-        webkit_notification_clicked(kept.get());
-      });
+  events->notification({.origin = origin_of(view),
+                        .title = title != nullptr ? title : "",
+                        .body = body != nullptr ? body : ""},
+                       [kept = GRef<WebKitNotification>::share(notification)] {
+                         webkit_notification_clicked(kept.get());
+                       });
   return TRUE;
 }
 
 }  // namespace
+
+bool within_gesture(GtkView& view, rules::PageBurst what) {
+  if (view.gestures().spend(what)) return true;
+  PageEvents* events = remote_page_events(view);
+  return events != nullptr && events->beyond_gesture(what, origin_of(view.webkit()));
+}
 
 void connect_page_requests(GtkView& view) {
   view.connect(view.webkit(), "print", G_CALLBACK(on_print));

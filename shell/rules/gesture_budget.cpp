@@ -12,4 +12,16 @@ bool GestureBudget::spend(PageBurst what) {
   return true;
 }
 
+std::string_view held_notice(PageBurst what) {
+  switch (what) {
+    case PageBurst::downloads:
+      return "Esta página intentó descargar varios archivos";
+    case PageBurst::windows:
+      return "Esta página intentó abrir varias ventanas";
+    case PageBurst::other_apps:
+      return "Esta página intentó abrir otra aplicación";
+  }
+  return "Esta página intentó abrir otra aplicación";
+}
+
 }  // namespace kivo::shell::rules

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace kivo::shell::rules {
 
@@ -26,5 +27,9 @@ class GestureBudget {
   // For each kind, the gesture (plus one) whose share was spent last; 0 for none.
   std::array<std::uint64_t, 3> spent_{};
 };
+
+// What the window says of the first one held on a page: "Esta página intentó abrir varias
+// ventanas" and its kin.
+std::string_view held_notice(PageBurst what);
 
 }  // namespace kivo::shell::rules

@@ -55,5 +55,11 @@ TEST(GestureBudget, OneOfEachPerGestureAndNoDownloadBeforeTheFirst) {
   }
 }
 
+TEST(GestureBudget, WhatTheWindowSaysOfWhatWasHeld) {
+  EXPECT_EQ(held_notice(PageBurst::downloads), "Esta página intentó descargar varios archivos");
+  EXPECT_EQ(held_notice(PageBurst::windows), "Esta página intentó abrir varias ventanas");
+  EXPECT_EQ(held_notice(PageBurst::other_apps), "Esta página intentó abrir otra aplicación");
+}
+
 }  // namespace
 }  // namespace kivo::shell::rules
