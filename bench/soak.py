@@ -35,7 +35,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from process_tree import become_subreaper, descendants, end_all, start_xvfb
+from process_tree import become_subreaper, end_all, start_xvfb, stop_xvfb
 from startup import environment, machine, package_version, webkit_api
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -114,13 +114,6 @@ def windows(env, name, pid=None):
     return xdotool(*args, env=env)
 
 
-def key_names(text):
-    """The keys that type `text` (an address) on a US layout. `xdotool type` maps characters to
-    spare key codes on the fly, and under load some of those presses were lost."""
-    names = {":": "shift+semicolon", "/": "slash", ".": "period", "-": "minus"}
-    return [names.get(char, char) for char in text]
-
-
 def wait_for(condition, timeout, step=0.02):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -169,6 +162,13 @@ class Run:
             self.env, "Soak", pid=self.process.pid)
         return found[0] if found else None
 
+    def wait_main_window(self, timeout):
+        found = []
+        if not wait_for(lambda: found.append(self.main_window()) or found[-1] is not None,
+                        timeout):
+            raise Failed("no main window")
+        return found[-1]
+
     def keys(self, window, *keys):
         xdotool("windowfocus", "--sync", window, "key", "--clearmodifiers", *keys, env=self.env)
 
@@ -186,19 +186,22 @@ class Run:
         self.host = target
 
     def change_server(self, url, timeout):
-        self.keys(self.main_window(), "F10", "Down", "Return")
+        self.keys(self.wait_main_window(timeout), "F10", "Down", "Return")
         if not wait_for(lambda: windows(self.env, "Cambiar servidor"), timeout):
             raise Failed("the connection window did not open")
-        # The page fills the field with the stored address and selects it once it has loaded; keys
-        # typed before that are lost or mixed in, and no request tells when it happens: give it
-        # that time. Typing again while the window is closing was seen to save a mangled address.
+        # The page fills the field with the stored address once it has loaded, and no request
+        # tells when. Only the last digit of the host changes (127.0.0.1 and .2 take turns):
+        # typing whole addresses lost keys under load, and `ttp//127.0.0.1:…` was saved.
+        prefix = "http://127.0.0."
+        if not (self.saved_server() or "").startswith(prefix) or not url.startswith(prefix):
+            raise Failed(f"not a loopback address: {self.saved_server()}")
         time.sleep(1.5)
-        xdotool("windowfocus", "--sync", windows(self.env, "Cambiar servidor")[0], "key", "ctrl+a",
-                "BackSpace", env=self.env)
-        # The Control key is up before the address goes in, or its first letters would be taken
-        # for shortcuts.
-        time.sleep(0.3)
-        xdotool("key", "--delay", "60", *key_names(url), env=self.env)
+        settings = windows(self.env, "Cambiar servidor")
+        if not settings:
+            raise Failed("the connection window went by itself")
+        # The first key after the focus moves was sometimes lost: End goes first, for nothing.
+        xdotool("windowfocus", "--sync", settings[0], "sleep", "0.2", "key", "--delay", "60",
+                "End", "Home", *["Right"] * len(prefix), "Delete", url[len(prefix)], env=self.env)
         time.sleep(0.3)
         xdotool("key", "Return", env=self.env)
         if not wait_for(lambda: not windows(self.env, "Cambiar servidor"), timeout):
@@ -214,10 +217,14 @@ class Run:
     def popup(self, timeout):
         """A click on the page's link: a window opens, and its page closes it."""
         before = self.pages.served(self.host, "/ventana")
-        window = self.main_window()
-        xdotool("windowfocus", "--sync", window, "mousemove", "--window", window, "400", "300",
-                "click", "1", env=self.env)
-        if not self.pages.wait(self.host, "/ventana", before, timeout):
+        # A click that lands while the last window is still going away is lost; click again.
+        for _ in range(3):
+            window = self.wait_main_window(timeout)
+            xdotool("windowfocus", "--sync", window, "mousemove", "--window", window, "400",
+                    "300", "click", "1", env=self.env)
+            if self.pages.wait(self.host, "/ventana", before, timeout / 3):
+                break
+        else:
             raise Failed("the window's page was not asked for")
         if not wait_for(lambda: not windows(self.env, "Ventana"), timeout):
             raise Failed("the window did not close")
@@ -225,9 +232,9 @@ class Run:
     def reload(self, timeout):
         before = self.pages.served(self.host, "/")
         if self.app == "ours":
-            self.keys(self.main_window(), "F10", "Down", "Down", "Return")
+            self.keys(self.wait_main_window(timeout), "F10", "Down", "Down", "Return")
         else:
-            self.keys(self.main_window(), "ctrl+r")
+            self.keys(self.wait_main_window(timeout), "ctrl+r")
         if not self.pages.wait(self.host, "/", before, timeout):
             raise Failed("the page was not asked for again")
 
@@ -342,11 +349,7 @@ def main():
             results[(app, kind)] = soak(app, kind, options, pages, display, work, exclude)
     finally:
         end_all(exclude, options.grace)
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
+        stop_xvfb(xvfb)
         pages.shutdown()
         shutil.rmtree(work, ignore_errors=True)
     load_after = os.getloadavg()
