@@ -114,6 +114,12 @@ def windows(env, name, pid=None):
     return xdotool(*args, env=env)
 
 
+def key_names(text):
+    """The keys that type an address on a US layout."""
+    names = {":": "shift+semicolon", "/": "slash", ".": "period", "-": "minus"}
+    return [names.get(char, char) for char in text]
+
+
 def wait_for(condition, timeout, step=0.02):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -189,23 +195,28 @@ class Run:
         self.keys(self.wait_main_window(timeout), "F10", "Down", "Return")
         if not wait_for(lambda: windows(self.env, "Cambiar servidor"), timeout):
             raise Failed("the connection window did not open")
-        # The page fills the field with the stored address once it has loaded, and no request
-        # tells when. Only the last digit of the host changes (127.0.0.1 and .2 take turns):
-        # typing whole addresses lost keys under load, and `ttp//127.0.0.1:…` was saved.
+        # The page fills the field with the stored address and selects it once it has loaded, and
+        # no request tells when; keys typed before that are lost or mixed in (`ttp//127.0.0.1:…`
+        # was saved). First only the host's last digit changes (127.0.0.1 and .2 take turns); if
+        # the window stays, the fill has come since, and the whole address is typed again.
         prefix = "http://127.0.0."
         if not (self.saved_server() or "").startswith(prefix) or not url.startswith(prefix):
             raise Failed(f"not a loopback address: {self.saved_server()}")
         time.sleep(1.5)
-        settings = windows(self.env, "Cambiar servidor")
-        if not settings:
-            raise Failed("the connection window went by itself")
-        # The first key after the focus moves was sometimes lost: End goes first, for nothing.
-        xdotool("windowfocus", "--sync", settings[0], "sleep", "0.2", "key", "--delay", "60",
-                "End", "Home", *["Right"] * len(prefix), "Delete", url[len(prefix)], env=self.env)
-        time.sleep(0.3)
-        xdotool("key", "Return", env=self.env)
-        if not wait_for(lambda: not windows(self.env, "Cambiar servidor"), timeout):
-            raise Failed("the connection window stayed")
+        edits = [["Home", *["Right"] * len(prefix), "Delete", url[len(prefix)]],
+                 ["ctrl+a", "BackSpace", *key_names(url)]]
+        for keys in edits:
+            settings = windows(self.env, "Cambiar servidor")
+            if not settings:
+                raise Failed("the connection window went by itself")
+            # The first key after the focus moves was sometimes lost: End goes first, for nothing.
+            xdotool("windowfocus", "--sync", settings[0], "sleep", "0.2", "key", "--delay", "60",
+                    "End", *keys, env=self.env)
+            time.sleep(0.3)
+            xdotool("key", "Return", env=self.env)
+            if wait_for(lambda: not windows(self.env, "Cambiar servidor"), 5):
+                return
+        raise Failed("the connection window stayed")
 
     def saved_server(self):
         settings = self.home / "config" / SETTINGS_DIR / "settings.json"
