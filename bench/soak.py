@@ -9,7 +9,7 @@ serves, and drives one kind of cycle with real keys and clicks (xdotool), many t
   connection window, Enter; the connection window closes and the main window loads the page
   from the other address (127.0.0.1 and 127.0.0.2 take turns).
 - popup: a click on the page's link to a new window; the page in the window closes it again
-  (ours only: surf lets no page close a window that a link opened).
+  (ours only: in surf the page's window.close() left such a window open).
 - reload: the program's reload (our menu's "Recargar", surf's Ctrl+R).
 
 After a warm-up, and then every --every cycles, it samples the program's own process (the UI
