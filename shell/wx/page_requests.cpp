@@ -268,8 +268,9 @@ bool PageRequests::beyond_gesture(rules::PageBurst what, const std::string& orig
   later([this, what, origin, kind] {
     std::function<void()> allow;
     if (store::askable_origin(origin)) {
-      allow = [&services = app_.page_services(), origin, kind] {
-        services.remember(origin, kind, true);
+      // The bar is the frame's: the frame is there whenever its button is pressed.
+      allow = [&services = app_.page_services(), &frame = frame_, origin, kind] {
+        services.remember(origin, kind, true, frame);
       };
     }
     show_notice(frame_, notice_for(what), std::string(rules::held_notice(what)),
