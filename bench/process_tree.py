@@ -45,6 +45,14 @@ def start_xvfb(timeout=10):
     return xvfb, ":" + text.decode().strip()
 
 
+def stop_xvfb(xvfb, grace=5):
+    xvfb.terminate()
+    try:
+        xvfb.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        xvfb.kill()
+
+
 def processes():
     """pid -> (parent pid, state letter) of every process."""
     found = {}

@@ -1,11 +1,14 @@
-// Every download of the web context: written under a hidden name in the user's download folder,
-// given its own name only when complete, never in place of an existing file, and reported to the
-// view that started it. A download's state lives here from its start to its end, whatever
-// happens to its window meanwhile.
+// Every download of the web context: started only within the user's gesture (or for a site the
+// user let go beyond), written under a hidden name in the user's download folder, given its own
+// name only when complete, never in place of an existing file, and reported to the view that
+// started it as it goes and at its end. A download's state lives here from its start to its end,
+// whatever happens to its window meanwhile; those still under way when the engine goes are
+// cancelled, and leave nothing behind.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +34,7 @@ class Downloads {
   std::vector<std::unique_ptr<Download>> under_way_;
   std::vector<std::unique_ptr<Download>> ended_;
   guint sweep_ = 0;
+  std::uint64_t last_id_ = 0;
   Signals signals_;
 };
 

@@ -110,8 +110,10 @@ gboolean application_key(GtkWidget* widget, GdkEventKey* event) {
 // these are ours before the page, as a browser's back and forward keys are; so is full screen,
 // which no page may keep the user in.
 gboolean on_key_press_first(GtkWidget* widget, GdkEventKey* event, gpointer data) {
-  if (application_key(widget, event) != FALSE) return TRUE;
   GtkView& view = view_of(data);
+  // Every key of the user's is a gesture that lets the page start a download, a window…
+  view.gestures().user_input();
+  if (application_key(widget, event) != FALSE) return TRUE;
   if (view.own_pages()) return FALSE;
   const auto shortcut = shortcut_of(event);
   if (!shortcut || !rules::before_the_page(*shortcut)) return FALSE;
@@ -132,6 +134,8 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
 // The mouse's back and forward buttons (8 and 9) mean nothing to the page: WebKit would pass
 // them on as presses of no button at all.
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  // …and so is every click.
+  if (event->type == GDK_BUTTON_PRESS) view_of(data).gestures().user_input();
   if (event->type != GDK_BUTTON_PRESS || (event->button != 8 && event->button != 9)) return FALSE;
   view_of(data).events().shortcut(event->button == 8 ? rules::Shortcut::back
                                                      : rules::Shortcut::forward);

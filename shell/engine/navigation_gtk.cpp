@@ -15,9 +15,10 @@ gboolean ignore(WebKitPolicyDecision* decision) {
   return TRUE;
 }
 
-gboolean hand_on(WebKitPolicyDecision* decision, const char* uri) {
-  // One argument, no shell; the page stays where it is whatever the opener makes of it.
-  system::start_opener(uri);
+gboolean hand_on(GtkView& view, WebKitPolicyDecision* decision, const char* uri) {
+  // One argument, no shell; the page stays where it is whatever the opener makes of it. One
+  // hand-off per click of the user's.
+  if (within_gesture(view, rules::PageBurst::other_apps)) system::start_opener(uri);
   return ignore(decision);
 }
 
@@ -26,14 +27,14 @@ bool is_error_page_link(std::string_view uri) {
 }
 
 // A remote page's navigation in any frame: into the engine, to another application, or nowhere.
-gboolean route_navigation(WebKitPolicyDecision* decision, WebKitNavigationAction* action,
-                          const char* uri) {
+gboolean route_navigation(GtkView& view, WebKitPolicyDecision* decision,
+                          WebKitNavigationAction* action, const char* uri) {
   const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
   switch (rules::navigation_route(uri, gesture)) {
     case rules::NavigationRoute::engine:
       return FALSE;
     case rules::NavigationRoute::other_app:
-      return hand_on(decision, uri);
+      return hand_on(view, decision, uri);
     case rules::NavigationRoute::ignore:
       return ignore(decision);
   }
@@ -54,7 +55,7 @@ gboolean route_new_window(GtkView& view, WebKitPolicyDecision* decision,
       return FALSE;  // WebKit goes on to "create"
     case rules::NewWindowRoute::browser:
     case rules::NewWindowRoute::other_app:
-      return hand_on(decision, uri);
+      return hand_on(view, decision, uri);
     case rules::NewWindowRoute::ignore:
       return ignore(decision);
   }
@@ -98,7 +99,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return route_new_window(view, decision, action, uri);
   }
-  return route_navigation(decision, action, uri);
+  return route_navigation(view, decision, action, uri);
 }
 
 }  // namespace

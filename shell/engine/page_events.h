@@ -1,14 +1,17 @@
 // What a page asks of the window that shows it and what the window is told about it: the page's
-// own dialogs, printing, permissions, its notifications and the end of its downloads. Every
-// decision is the user's, in the window, or a fixed rule of the engine; never the page's.
+// own dialogs, printing, permissions, its notifications, its downloads, and what it tried beyond
+// what the user's clicks allow. Every decision is the user's, in the window, or a fixed rule of
+// the engine; never the page's.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/rules/gesture_budget.h"
 #include "shell/store/downloads.h"
 #include "shell/store/site_permissions.h"
 
@@ -32,11 +35,21 @@ struct PermissionRequest {
 };
 
 struct PageNotification {
+  std::string origin;  // of the page shown in the view
   std::string title;
   std::string body;
 };
 
+// A download under way.
+struct DownloadProgress {
+  std::uint64_t id = 0;  // tells the downloads of the run apart
+  std::string name;      // the name it will have, or one already taken meanwhile
+  std::uint64_t received = 0;
+  std::optional<std::uint64_t> total;  // when the server announced it
+};
+
 struct DownloadOutcome {
+  std::uint64_t id = 0;
   std::string name;  // the name the file got, or the name it would have had
   std::filesystem::path folder;
   std::optional<store::DownloadFailure> failure;
@@ -66,7 +79,14 @@ class PageEvents {
   virtual void permission_requested(PermissionRequest request,
                                     std::function<void(bool allowed)> answer) = 0;
   virtual void notification(PageNotification notification, std::function<void()> clicked) = 0;
+  // At a download's start and as its data comes (a few times a second at most); `cancel` ends it
+  // and removes what it wrote. download_ended follows in every case.
+  virtual void download_progress(DownloadProgress progress, std::function<void()> cancel) = 0;
   virtual void download_ended(DownloadOutcome outcome) = 0;
+  // The page of `origin` tried more than the user's clicks and keys allow (a download without
+  // one, a second window or hand-off of one): true when the user has let the site do so;
+  // otherwise it does not happen, and the window says so once per page and kind.
+  virtual bool beyond_gesture(rules::PageBurst what, const std::string& origin) = 0;
   virtual ~PageEvents() = default;
 };
 

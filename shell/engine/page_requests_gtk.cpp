@@ -1,6 +1,7 @@
 // What a page asks of its window beyond its dialogs: printing, permissions and notifications,
-// handed to the window's page events. Our own pages may print; nothing else is theirs to ask.
-// The print dialog is the toolkit's, shown by us without a loop of its own.
+// handed to the window's page events, and what it may start beyond the user's gestures. Our own
+// pages may print; nothing else is theirs to ask. The print dialog is the toolkit's, shown by us
+// without a loop of its own.
 #include <gtk/gtkunixprint.h>
 
 #include <functional>
@@ -219,16 +220,18 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return TRUE;
 }
 
-gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification,
+                              gpointer data) {
   PageEvents* events = remote_page_events(view_of(data));
   if (events == nullptr) return TRUE;
   const char* title = webkit_notification_get_title(notification);
   const char* body = webkit_notification_get_body(notification);
-  events->notification(
-      {.title = title != nullptr ? title : "", .body = body != nullptr ? body : ""},
-      [kept = GRef<WebKitNotification>::share(notification)] {
-        webkit_notification_clicked(kept.get());
-      });
+  events->notification({.origin = origin_of(view),
+                        .title = title != nullptr ? title : "",
+                        .body = body != nullptr ? body : ""},
+                       [kept = GRef<WebKitNotification>::share(notification)] {
+                         webkit_notification_clicked(kept.get());
+                       });
   return TRUE;
 }
 
@@ -239,6 +242,12 @@ void request_print(GtkView& view, bool by_user) {
   if (events == nullptr) return;
   auto operation = GRef<WebKitPrintOperation>::adopt(webkit_print_operation_new(view.webkit()));
   events->print_requested(by_user, print_dialog(view.webkit(), operation.get()));
+}
+
+bool within_gesture(GtkView& view, rules::PageBurst what) {
+  if (view.gestures().spend(what)) return true;
+  PageEvents* events = remote_page_events(view);
+  return events != nullptr && events->beyond_gesture(what, origin_of(view.webkit()));
 }
 
 void connect_page_requests(GtkView& view) {

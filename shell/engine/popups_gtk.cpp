@@ -10,8 +10,10 @@ namespace kivo::shell::engine {
 
 namespace {
 
-// WebKit asks for the new view before anything is shown; it must be related to this one.
+// WebKit asks for the new view before anything is shown; it must be related to this one. Every
+// new window comes here, after the link rules when it has an address: one per click of the user's.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer data) {
+  if (!within_gesture(view_of(data), rules::PageBurst::windows)) return nullptr;
   auto* popup = static_cast<GtkView*>(view_of(data).events().open_window());
   return popup != nullptr ? GTK_WIDGET(popup->webkit()) : nullptr;
 }

@@ -52,6 +52,8 @@ class GtkView final : public View {
   bool own_pages() const { return own_pages_; }
   // What our own pages may navigate to, in any frame.
   bool allowed(std::string_view url) const { return !allowed_ || allowed_(url); }
+  // What the user's clicks and keys on the page let it start (keys_gtk.cpp counts them).
+  rules::GestureBudget& gestures() { return gestures_; }
 
   // Load bookkeeping, from the view's signals.
   void load_changed(WebKitLoadEvent event);
@@ -78,6 +80,7 @@ class GtkView final : public View {
   PageEvents* page_events_;
   bool own_pages_;
   std::function<bool(std::string_view)> allowed_;
+  rules::GestureBudget gestures_;
   GRef<WebKitWebView> view_;
   // Before the view in destruction order: handlers go first.
   Signals signals_;
@@ -117,6 +120,9 @@ void connect_page_requests(GtkView& view);
 // Asks the view's page events to print its page; the dialog, when it shows, is modal for nothing
 // (page_requests_gtk.cpp).
 void request_print(GtkView& view, bool by_user);
+// Whether the page may start one more of these now: within the share of the user's gesture, or
+// because the user let its site go beyond (page_requests_gtk.cpp).
+bool within_gesture(GtkView& view, rules::PageBurst what);
 // The match count of find in page (find_gtk.cpp).
 void connect_find(GtkView& view);
 

@@ -17,6 +17,9 @@ constexpr std::pair<SitePermission, std::string_view> kind_names[] = {
     {SitePermission::geolocation, "geolocation"},
     {SitePermission::camera, "camera"},
     {SitePermission::microphone, "microphone"},
+    {SitePermission::downloads, "downloads"},
+    {SitePermission::popups, "popups"},
+    {SitePermission::other_apps, "other-apps"},
 };
 
 std::optional<SitePermission> kind_named(std::string_view name) {

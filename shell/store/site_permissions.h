@@ -1,5 +1,6 @@
 // What the user answered when a site asked to send notifications or to use the location, the
-// camera or the microphone, remembered per origin and kind so that it is asked only once.
+// camera or the microphone, remembered per origin and kind so that it is asked only once; and
+// the sites the user let go beyond one download, window or other application per click.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,16 @@
 
 namespace kivo::shell::store {
 
-enum class SitePermission { notifications, geolocation, camera, microphone };
+enum class SitePermission {
+  notifications,
+  geolocation,
+  camera,
+  microphone,
+  // Never asked as a question: allowed from the window's notice of what the site tried.
+  downloads,
+  popups,
+  other_apps,
+};
 
 class SitePermissions {
  public:

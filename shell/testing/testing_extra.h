@@ -46,8 +46,15 @@ struct ShownWindow {
 };
 std::vector<ShownWindow> shown_windows(App& app);
 
-// What the window's notice bar says now; "" when it is not shown.
+// What the window's notice bars say now, one line each from the top; "" when none is shown.
 std::string notice(App& app, std::string_view label);
+// The middle of the button with this label in one of the window's notice bars, in screen
+// coordinates, for a real click.
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+};
+std::optional<ScreenPoint> notice_button(App& app, std::string_view label, std::string_view button);
 
 // Gives the window's webview another size inside its frame, as a smaller content area would;
 // for looking at a page at widths that a fixed-size window cannot take.

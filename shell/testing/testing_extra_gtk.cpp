@@ -87,6 +87,49 @@ std::string notice(App& app, std::string_view label) {
   return frame != nullptr ? wx::notice_text(*frame) : std::string();
 }
 
+namespace {
+
+GtkWidget* button_labelled(GtkWidget* widget, std::string_view text) {
+  if (!gtk_widget_get_visible(widget)) return nullptr;
+  if (GTK_IS_BUTTON(widget)) {
+    const char* label = gtk_button_get_label(GTK_BUTTON(widget));
+    if (label != nullptr && text == label) return widget;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* child = children; child != nullptr && found == nullptr; child = child->next) {
+    found = button_labelled(GTK_WIDGET(child->data), text);
+  }
+  g_list_free(children);
+  return found;
+}
+
+}  // namespace
+
+std::optional<ScreenPoint> notice_button(App& app, std::string_view label,
+                                         std::string_view button) {
+  wx::ShellFrame* frame = frame_of(app, label);
+  if (frame == nullptr) return std::nullopt;
+  for (wxWindow* bar : wx::shown_notice_bars(*frame)) {
+    GtkWidget* found = button_labelled(bar->GetHandle(), button);
+    if (found == nullptr || !gtk_widget_get_mapped(found)) continue;
+    GtkWidget* top = gtk_widget_get_toplevel(found);
+    int x = 0;
+    int y = 0;
+    int origin_x = 0;
+    int origin_y = 0;
+    GtkAllocation size{};
+    gtk_widget_get_allocation(found, &size);
+    if (!gtk_widget_translate_coordinates(found, top, size.width / 2, size.height / 2, &x, &y)) {
+      continue;
+    }
+    gdk_window_get_origin(gtk_widget_get_window(top), &origin_x, &origin_y);
+    return ScreenPoint{origin_x + x, origin_y + y};
+  }
+  return std::nullopt;
+}
+
 std::optional<DialogLog> record_dialogs(App& app, std::string_view label) {
   wx::ShellFrame* frame = frame_of(app, label);
   if (frame == nullptr || frame->view() == nullptr) return std::nullopt;

@@ -1,9 +1,12 @@
 #include "shell/wx/page_requests.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <vector>
 
 #include "shell/rules/download_notices.h"
+#include "shell/rules/gesture_budget.h"
 #include "shell/system/opener.h"
 #include "shell/wx/attention.h"
 #include "shell/wx/frame.h"
@@ -19,6 +22,30 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Verdict = rules::DialogGuard::Verdict;
 
+NoticeKind notice_for(rules::PageBurst what) {
+  switch (what) {
+    case rules::PageBurst::downloads:
+      return NoticeKind::held_downloads;
+    case rules::PageBurst::windows:
+      return NoticeKind::held_windows;
+    case rules::PageBurst::other_apps:
+      return NoticeKind::held_other_apps;
+  }
+  return NoticeKind::held_other_apps;
+}
+
+store::SitePermission permission_for(rules::PageBurst what) {
+  switch (what) {
+    case rules::PageBurst::downloads:
+      return store::SitePermission::downloads;
+    case rules::PageBurst::windows:
+      return store::SitePermission::popups;
+    case rules::PageBurst::other_apps:
+      return store::SitePermission::other_apps;
+  }
+  return store::SitePermission::other_apps;
+}
+
 // The frame that still is the program's window of that label, if any.
 ShellFrame* live_frame(ShellApp& app, const std::string& label, std::uint64_t serial) {
   ShellFrame* frame = app.find_frame(label);
@@ -28,11 +55,18 @@ ShellFrame* live_frame(ShellApp& app, const std::string& label, std::uint64_t se
 }  // namespace
 
 PageRequests::PageRequests(ShellApp& app, ShellFrame& frame)
-    : app_(app), frame_(frame), label_(frame.label()), serial_(frame.serial()) {}
+    : app_(app), frame_(frame), label_(frame.label()), serial_(frame.serial()) {
+  pacer_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    show_page_notification(pacer_.release(Clock::now()) - 1);
+  });
+}
 
 PageRequests::~PageRequests() { app_.dialog_guard().window_gone(serial_); }
 
-void PageRequests::page_loaded() { dismissed_.clear(); }
+void PageRequests::page_loaded() {
+  dismissed_.clear();
+  held_told_.clear();
+}
 
 void PageRequests::expect_program_alert(std::string message) {
   program_alerts_.push_back(std::move(message));
@@ -189,14 +223,67 @@ void PageRequests::notification(engine::PageNotification notification,
                                 std::function<void()> clicked) {
   // The window in the background draws the user's eye too.
   later([this] { ask_for_attention(frame_); });
-  notify(std::move(notification.title), std::move(notification.body), {},
+  // The latest stands for those that came before it unseen.
+  waiting_ = Waiting{std::move(notification), std::move(clicked)};
+  const auto now = Clock::now();
+  if (pacer_.offer(now)) {
+    show_page_notification(0);
+    return;
+  }
+  if (const auto due = pacer_.due(); due && !pacer_timer_.IsRunning()) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+    pacer_timer_.StartOnce(static_cast<int>(std::max<long long>(wait, 1)));
+  }
+}
+
+void PageRequests::show_page_notification(int more) {
+  if (!waiting_) return;
+  auto [notification, clicked] = std::move(*waiting_);
+  waiting_.reset();
+  auto text = rules::page_notification_text(store::site_label(notification.origin),
+                                            notification.title, notification.body, more);
+  notify(std::move(text.title), std::move(text.body), {},
          [&app = app_, label = label_, serial = serial_, clicked = std::move(clicked)] {
            if (ShellFrame* frame = live_frame(app, label, serial)) frame->request_focus();
            clicked();
          });
 }
 
+void PageRequests::download_progress(engine::DownloadProgress progress,
+                                     std::function<void()> cancel) {
+  const auto id = progress.id;
+  const bool started = !downloads_.contains(id);
+  downloads_[id] = {std::move(progress), std::move(cancel)};
+  show_downloads(started);
+}
+
+void PageRequests::show_downloads(bool again) {
+  if (downloads_.empty()) {
+    hide_notice(frame_, NoticeKind::downloads);
+    return;
+  }
+  if (!again && !notice_shown(frame_, NoticeKind::downloads)) return;
+  rules::DownloadsUnderWay all{.count = static_cast<int>(downloads_.size()),
+                               .name = downloads_.begin()->second.progress.name,
+                               .total = std::uint64_t{0}};
+  std::vector<std::function<void()>> cancels;
+  for (const auto& [id, download] : downloads_) {
+    all.received += download.progress.received;
+    all.total = all.total && download.progress.total
+                    ? std::optional(*all.total + *download.progress.total)
+                    : std::nullopt;
+    cancels.push_back(download.cancel);
+  }
+  show_notice(frame_, NoticeKind::downloads, rules::downloads_under_way_text(all),
+              std::string(rules::cancel_label), [cancels = std::move(cancels)] {
+                for (const auto& cancel : cancels) cancel();
+              });
+}
+
 void PageRequests::download_ended(engine::DownloadOutcome outcome) {
+  if (downloads_.erase(outcome.id) > 0) show_downloads(false);
+  // The user's own Cancelar: there is nothing more to tell.
+  if (outcome.failure == store::DownloadFailure::cancelled) return;
   if (outcome.failure) {
     notify(rules::download_failed_title(outcome.name),
            rules::download_failure_reason(*outcome.failure), {}, {});
@@ -206,6 +293,27 @@ void PageRequests::download_ended(engine::DownloadOutcome outcome) {
   const auto folder = outcome.folder.string();
   notify(rules::download_done_title(outcome.name), rules::download_saved_in(folder),
          std::string(rules::open_folder_label), [folder] { (void)system::start_opener(folder); });
+}
+
+bool PageRequests::beyond_gesture(rules::PageBurst what, const std::string& origin) {
+  const std::array kind{permission_for(what)};
+  if (store::askable_origin(origin) && app_.page_services().remembered(origin, kind) == true) {
+    return true;
+  }
+  // Told once per page: a page that keeps trying does not keep the bar busy.
+  if (!held_told_.insert(what).second) return false;
+  later([this, what, origin, kind] {
+    std::function<void()> allow;
+    if (store::askable_origin(origin)) {
+      // The bar is the frame's: the frame is there whenever its button is pressed.
+      allow = [&services = app_.page_services(), &frame = frame_, origin, kind] {
+        services.remember(origin, kind, true, frame);
+      };
+    }
+    show_notice(frame_, notice_for(what), std::string(rules::held_notice(what)),
+                std::string(store::allow_label), std::move(allow));
+  });
+  return false;
 }
 
 }  // namespace kivo::shell::wx

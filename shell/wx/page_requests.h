@@ -1,17 +1,24 @@
 // One window's answers to its page: the page's dialogs and print requests through the
-// application's dialog guard, permission questions (asked once per site and kind, then
-// remembered), the page's notifications and the end of its downloads as desktop notifications,
-// or in the window's notice bar when no notification service is there.
+// application's dialog guard, permission questions (asked once per site and kind, then remembered),
+// the page's notifications (named after its site, gathered when they come too fast) and the end of
+// its downloads as desktop notifications, or in the window's notice bar when no notification
+// service is there; the downloads under way, and what the page tried beyond the user's clicks, in
+// the window's notice bars.
 #pragma once
+
+#include <wx/timer.h>
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "shell/engine/page_events.h"
 #include "shell/rules/dialog_guard.h"
+#include "shell/rules/page_notifications.h"
 
 namespace kivo::shell::wx {
 
@@ -40,7 +47,9 @@ class PageRequests final : public engine::PageEvents {
   void permission_requested(engine::PermissionRequest request,
                             std::function<void(bool allowed)> answer) override;
   void notification(engine::PageNotification notification, std::function<void()> clicked) override;
+  void download_progress(engine::DownloadProgress progress, std::function<void()> cancel) override;
   void download_ended(engine::DownloadOutcome outcome) override;
+  bool beyond_gesture(rules::PageBurst what, const std::string& origin) override;
 
  private:
   struct Asked {
@@ -60,6 +69,10 @@ class PageRequests final : public engine::PageEvents {
   // Shows a desktop notification, or the notice in the frame when no service takes it.
   void notify(std::string title, std::string body, std::string action_label,
               std::function<void()> action);
+  // Shows the page's latest notification, standing for `more` others that came too fast.
+  void show_page_notification(int more);
+  // `again`: also when the user has closed the bar, for a download that has just started.
+  void show_downloads(bool again);
 
   ShellApp& app_;
   ShellFrame& frame_;
@@ -71,6 +84,23 @@ class PageRequests final : public engine::PageEvents {
   bool asking_permission_ = false;
   // Questions closed without an answer on this page: not asked again until it is loaded again.
   std::set<std::pair<std::string, store::SitePermission>> dismissed_;
+  // What the page tried beyond the user's clicks that the window has told: once per page.
+  std::set<rules::PageBurst> held_told_;
+
+  struct UnderWay {
+    engine::DownloadProgress progress;
+    std::function<void()> cancel;
+  };
+  std::map<std::uint64_t, UnderWay> downloads_;
+
+  struct Waiting {
+    engine::PageNotification notification;
+    std::function<void()> clicked;
+  };
+  rules::NotificationPacer pacer_;
+  // The latest notification not shown yet.
+  std::optional<Waiting> waiting_;
+  wxTimer pacer_timer_;
 };
 
 }  // namespace kivo::shell::wx

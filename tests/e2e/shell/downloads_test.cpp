@@ -1,5 +1,7 @@
 // Downloads from a remote page land in the user's download folder under their own name, never in
-// place of a file that is there, and only once complete; the window says where they went.
+// place of a file that is there, and only once complete; the window shows them while they go,
+// lets the user cancel them, and says where they went. Nothing is left behind by one that is
+// cancelled, cut off, or still under way when the application quits.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -51,24 +53,32 @@ TEST(Downloads, OneFileThreeTimesBesideTheUsersOwnGetsThreeNewNames) {
     }
     return html(R"(<!doctype html><title>Informes</title>
       <a id="adjunto" href="/adjunto">adjunto</a>
-      <a id="binario" href="/datos/informe.csv">binario</a>)");
+      <button id="blob">blob</button>
+      <a id="binario" href="/datos/informe.csv">binario</a>
+      <script>
+        document.getElementById('blob').onclick = () => {
+          const a = document.createElement('a');
+          a.href = URL.createObjectURL(new Blob(['1;del blob\n'], {type: 'text/csv'}));
+          a.download = 'informe.csv'; document.body.append(a); a.click();
+        };
+      </script>)");
   });
-  // An attachment, a blob saved through <a download>, a response the view cannot show.
+  // An attachment, a blob saved through <a download>, a response the view cannot show: each
+  // from a real key of the user's.
   const std::pair<const char*, const char*> downloads[] = {
-      {"document.getElementById('adjunto').click()", "informe (1).csv"},
-      {"const a = document.createElement('a');"
-       "a.href = URL.createObjectURL(new Blob(['1;del blob\\n'], {type: 'text/csv'}));"
-       "a.download = 'informe.csv'; document.body.append(a); a.click()",
-       "informe (2).csv"},
-      {"document.getElementById('binario').click()", "informe (3).csv"},
+      {"adjunto", "informe (1).csv"},
+      {"blob", "informe (2).csv"},
+      {"binario", "informe (3).csv"},
   };
   std::vector<std::string> notices;
   auto site = standard_site();
   const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
     ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
     ASSERT_TRUE(shell::testing::wait_for_page(app, "main", server.origin()));
-    for (const auto& [script, name] : downloads) {
-      ASSERT_EQ(js(app, "main", script), "null") << script;
+    for (const auto& [element, name] : downloads) {
+      ASSERT_EQ(js(app, "main", "document.getElementById('" + std::string(element) + "').focus()"),
+                "null");
+      press(app, "main", "Return");
       const std::string expected =
           "Descarga completada: " + std::string(name) + " — Guardada en " + folder.string();
       EXPECT_TRUE(shell::testing::wait_until(
@@ -109,8 +119,10 @@ TEST(Downloads, ADownloadCutOffByTheServerLeavesNothingBehind) {
   const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
     ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
     ASSERT_TRUE(shell::testing::wait_for_page(app, "main", server.origin()));
-    ASSERT_EQ(js(app, "main", "document.getElementById('corte').click()"), "null");
-    shell::testing::wait_until([&] { return !shell::testing::notice(app, "main").empty(); }, 20s);
+    ASSERT_EQ(js(app, "main", "document.getElementById('corte').focus()"), "null");
+    press(app, "main", "Return");
+    shell::testing::wait_until(
+        [&] { return shell::testing::notice(app, "main").starts_with("No se pudo"); }, 20s);
     notice = shell::testing::notice(app, "main");
     EXPECT_TRUE(screenshot("downloads-failed-notice"));
   });
@@ -162,6 +174,87 @@ TEST(Downloads, AnExportOpenedInANewWindowClosesItAndTellsTheOpener) {
   EXPECT_EQ(notice, "Descarga completada: export.csv — Guardada en " + folder.string());
   EXPECT_EQ(folder_contents(folder),
             (std::map<std::string, std::string>{{"export.csv", "a;b\n1;exportado\n"}}));
+}
+
+// Clicks the button of a notice bar for real, where the window shows it.
+void click_notice_button(shell::App& app, const std::string& button) {
+  const auto where = shell::testing::notice_button(app, "main", button);
+  ASSERT_TRUE(where) << button << " in: " << shell::testing::notice(app, "main");
+  ASSERT_TRUE(run_tool(
+      {"xdotool", "mousemove", std::to_string(where->x), std::to_string(where->y), "click", "1"}));
+}
+
+// A hidden partial file of ours, by the name it is written under until complete.
+bool has_partial_of(const fs::path& folder, const std::string& name) {
+  if (!fs::is_directory(folder)) return false;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with("." + name + ".")) return true;
+  }
+  return false;
+}
+
+TEST(Downloads, ADownloadUnderWayShowsHowItGoesAndNeitherCancelarNorQuittingLeavesAFile) {
+  without_notification_service();
+  const auto folder = use_download_folder();
+  // 64 KiB of 10 MiB announced, then nothing more, for as long as the connection is open.
+  HttpServer server([](const HttpRequest& request) {
+    if (request.path == "/lento" || request.path == "/eterno") {
+      HttpResponse response = html(std::string(std::size_t{64} * 1024, 'x'));
+      response.content_type = "text/csv";
+      response.content_length = std::size_t{10} * 1024 * 1024;
+      response.keep_open = true;
+      const std::string name = request.path == "/lento" ? "informe.csv" : "copia.csv";
+      response.headers = {{"Content-Disposition", "attachment; filename=\"" + name + "\""}};
+      return response;
+    }
+    return html(R"(<!doctype html><title>Informes</title>
+      <a id="lento" href="/lento">lento</a> <a id="eterno" href="/eterno">eterno</a>)");
+  });
+  auto site = standard_site();
+  bool partial_while_under_way = false;
+  bool partial_at_quit = false;
+  std::string after_cancel;
+  const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
+    ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
+    ASSERT_TRUE(shell::testing::wait_for_page(app, "main", server.origin()));
+    ASSERT_EQ(js(app, "main", "document.getElementById('lento').focus()"), "null");
+    press(app, "main", "Return");
+    EXPECT_TRUE(shell::testing::wait_until(
+        [&] {
+          return shell::testing::notice(app, "main") ==
+                 "Descargando informe.csv: 0 % (64 KB de 10,0 MB)";
+        },
+        10s))
+        << shell::testing::notice(app, "main");
+    partial_while_under_way = has_partial_of(folder, "informe.csv");
+    EXPECT_TRUE(screenshot("downloads-under-way"));
+
+    click_notice_button(app, "Cancelar");
+    EXPECT_TRUE(
+        shell::testing::wait_until([&] { return !has_partial_of(folder, "informe.csv"); }, 10s));
+    // Time for a notice that should not come: the user knows what they cancelled.
+    shell::testing::pump_for(700ms);
+    after_cancel = shell::testing::notice(app, "main");
+
+    // Another that never ends is under way when the application quits.
+    ASSERT_EQ(js(app, "main", "document.getElementById('eterno').focus()"), "null");
+    press(app, "main", "Return");
+    EXPECT_TRUE(shell::testing::wait_until(
+        [&] {
+          return shell::testing::notice(app, "main") ==
+                 "Descargando copia.csv: 0 % (64 KB de 10,0 MB)";
+        },
+        10s))
+        << shell::testing::notice(app, "main");
+    partial_at_quit = has_partial_of(folder, "copia.csv");
+  });
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_TRUE(partial_while_under_way);
+  EXPECT_EQ(after_cancel, "");
+  EXPECT_TRUE(partial_at_quit);
+  // The folder was made for them, and holds nothing.
+  ASSERT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(folder_contents(folder).empty());
 }
 
 }  // namespace

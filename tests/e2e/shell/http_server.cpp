@@ -150,6 +150,10 @@ void HttpServer::serve(int client) {
       if (wrote <= 0) break;
       sent += static_cast<std::size_t>(wrote);
     }
+    while (response.keep_open && !stopping_) {
+      pollfd wait{client, POLLIN, 0};
+      if (poll(&wait, 1, 50) > 0 && recv(client, buffer, sizeof buffer, 0) <= 0) break;
+    }
   }
   close(client);
 }

@@ -27,6 +27,9 @@ struct HttpResponse {
   std::string body;
   // Announced instead of the body's size: a larger one makes an answer cut off by the server.
   std::optional<std::size_t> content_length;
+  // After the body the connection stays open, sending nothing more, until the client closes it
+  // or the server stops: an answer that never ends.
+  bool keep_open = false;
 };
 
 class HttpServer {

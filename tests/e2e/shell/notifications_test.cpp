@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "http_server.h"
 #include "notification_service.h"
+#include "remote_windows.h"
 #include "shell/testing/testing_extra.h"
 
 namespace kivo::e2e {
@@ -74,7 +75,8 @@ TEST(Notifications, DownloadsAndAllowedPagesReachTheNotificationService) {
 
   auto site = standard_site();
   std::string initial, clicked, notice;
-  std::optional<Notified> page, download;
+  std::optional<Notified> page, download, flood_end;
+  std::vector<Notified> flood;
   const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
     ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
     ASSERT_TRUE(shell::testing::wait_for_page(app, "main", server.origin()));
@@ -88,12 +90,23 @@ TEST(Notifications, DownloadsAndAllowedPagesReachTheNotificationService) {
     (*service)->invoke_action(page->id, "default");
     clicked = wait_js(app, "main", "return window.clicked === true") ? "yes" : "no";
 
-    js(app, "main", "document.getElementById('adjunto').click()");
+    // A real key on the link: a download follows the user's gesture.
+    js(app, "main", "document.getElementById('adjunto').focus()");
+    press(app, "main", "Return");
     download = notified_as(**service, "Descarga completada: informe.csv");
     ASSERT_TRUE(download);
     (*service)->invoke_action(download->id, "abrir");
     shell::testing::wait_until([&] { return !read_file(opened).empty(); }, 10s);
     notice = shell::testing::notice(app, "main");
+
+    // A flood: the first may show at once, the rest as one that counts them.
+    js(app, "main",
+       "for (let i = 1; i <= 50; i++) new Notification('Mensaje ' + i, {body: 'Hola'})");
+    flood_end = notified_as(**service, "Mensaje 50");
+    shell::testing::pump_for(1s);
+    for (const auto& n : (*service)->notified()) {
+      if (n.summary.starts_with("Mensaje")) flood.push_back(n);
+    }
   });
   ASSERT_TRUE(status) << status.error();
 
@@ -101,8 +114,9 @@ TEST(Notifications, DownloadsAndAllowedPagesReachTheNotificationService) {
   EXPECT_EQ(initial, "\"granted\"");
   ASSERT_TRUE(page && download);
   EXPECT_EQ(page->app_name, "KIVO");
-  // The service reads markup: the page's text is shown as text.
-  EXPECT_EQ(page->body, "La factura &lt;b&gt;7&lt;/b&gt; &amp; más");
+  // The site that sent it leads the body; the service reads markup: the page's text is shown as
+  // text.
+  EXPECT_EQ(page->body, server.origin().substr(7) + "\nLa factura &lt;b&gt;7&lt;/b&gt; &amp; más");
   EXPECT_EQ(clicked, "yes");
 
   EXPECT_EQ(download->body, "Guardada en " + folder.string());
@@ -112,6 +126,18 @@ TEST(Notifications, DownloadsAndAllowedPagesReachTheNotificationService) {
   EXPECT_TRUE(fs::exists(folder / "informe.csv"));
   // Nothing fell back to the window.
   EXPECT_EQ(notice, "");
+
+  ASSERT_TRUE(flood_end);
+  EXPECT_LE(flood.size(), 2u);
+  int stood_for = 0;
+  for (const auto& n : flood) {
+    int more = 0;
+    if (const auto at = n.body.find("\n(y "); at != std::string::npos) {
+      more = std::stoi(n.body.substr(at + 4));
+    }
+    stood_for += 1 + more;
+  }
+  EXPECT_EQ(stood_for, 50) << flood_end->body;
 }
 
 // A notification for a window in the background draws the eye to it through the desktop's

@@ -84,6 +84,30 @@ TEST(Downloads, Messages) {
             "La conexión se interrumpió antes de terminar.");
 }
 
+TEST(Downloads, SizesAndDownloadsUnderWay) {
+  const std::pair<std::uint64_t, const char*> sizes[] = {
+      {0, "0 bytes"},           {1, "1 byte"},           {1023, "1023 bytes"},
+      {1024, "1 KB"},           {65 * 1024, "65 KB"},    {1024 * 1024 - 1, "1,0 MB"},
+      {1572864, "1,5 MB"},      {1048576000, "1000 MB"}, {2469606195, "2,3 GB"},
+      {150ull << 30, "150 GB"},
+  };
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(rules::byte_size_text(bytes), text) << bytes;
+
+  using rules::DownloadsUnderWay;
+  const std::pair<DownloadsUnderWay, const char*> under_way[] = {
+      {{1, "informe.csv", 1258291, 2726297}, "Descargando informe.csv: 46 % (1,2 MB de 2,6 MB)"},
+      {{1, "informe.csv", 65536, std::nullopt}, "Descargando informe.csv: 64 KB"},
+      {{1, "vacío.txt", 0, 0}, "Descargando vacío.txt: 0 bytes"},
+      // A server that sends more than it announced.
+      {{1, "informe.csv", 5000, 4000}, "Descargando informe.csv: 100 % (4 KB de 4 KB)"},
+      {{3, "", 4299161, std::nullopt}, "Descargando 3 archivos: 4,1 MB"},
+      {{2, "", 1024, 4096}, "Descargando 2 archivos: 25 % (1 KB de 4 KB)"},
+  };
+  for (const auto& [downloads, text] : under_way) {
+    EXPECT_EQ(rules::downloads_under_way_text(downloads), text);
+  }
+}
+
 class DownloadFolder : public testing::Test {
  protected:
   void SetUp() override {

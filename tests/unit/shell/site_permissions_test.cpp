@@ -37,7 +37,14 @@ TEST(SitePermissions, TheFileTextKeepsEveryAnswerAndSkipsWhatItDoesNotKnow) {
   p.remember(site, notifications, true);
   p.remember(site, geolocation, false);
   p.remember("http://127.0.0.1:8080", microphone, true);
+  p.remember("http://127.0.0.1:8080", SitePermission::popups, true);
   EXPECT_EQ(parse_site_permissions(serialise_site_permissions(p)), p);
+  const auto beyond_gestures =
+      parse_site_permissions(R"({"version": 1, "sites": {"https://d.example":
+      {"downloads": "allow", "popups": "allow", "other-apps": "allow"}}})");
+  ASSERT_TRUE(beyond_gestures);
+  EXPECT_EQ(beyond_gestures->origins(SitePermission::other_apps, true),
+            std::vector<std::string>{"https://d.example"});
 
   const auto parsed = parse_site_permissions(R"({"version": 1, "sites": {
     "https://a.example": {"notifications": "allow", "camera": "maybe", "teleport": "allow",
