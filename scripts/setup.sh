@@ -11,8 +11,9 @@ packages=(
   libicu-dev nlohmann-json3-dev libbrotli-dev libpng-dev libpsl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core dbus-daemon
-  # The tests prove the Spanish locale.
-  locales
+  # HTTP and certificate passwords in the desktop's secret store; the tests run a keyring of
+  # their own, prove the Spanish locale and make their client certificates with openssl.
+  libsecret-1-dev gnome-keyring libsecret-tools locales openssl
   clang-format-14 clang-tidy-16 appstream desktop-file-utils
   # The macOS files' compile check (scripts/check-macos.sh): Foundation and AppKit, the blocks
   # and Objective-C runtime headers.

@@ -11,6 +11,7 @@
 #include "shell/wx/page_requests.h"
 #include "shell/wx/page_tools.h"
 #include "shell/wx/shell_app.h"
+#include "shell/wx/site_credentials.h"
 
 namespace kivo::shell::wx {
 
@@ -132,6 +133,7 @@ void ShellFrame::loaded() {
 }
 
 void ShellFrame::load_failed(const engine::LoadFailure& failure) {
+  app_.site_credentials().load_failed(failure);
   if (recovery_) recovery_->load_failed(failure);
 }
 

@@ -10,6 +10,7 @@
 #include "shell/wx/page_dialogs.h"
 #include "shell/wx/page_services.h"
 #include "shell/wx/shell_app.h"
+#include "shell/wx/site_credentials.h"
 
 namespace kivo::shell::wx {
 
@@ -171,6 +172,27 @@ void PageRequests::download_ended(engine::DownloadOutcome outcome) {
   const auto folder = outcome.folder.string();
   notify(rules::download_done_title(outcome.name), rules::download_saved_in(folder),
          std::string(rules::open_folder_label), [folder] { (void)system::start_opener(folder); });
+}
+
+}  // namespace kivo::shell::wx
+
+namespace kivo::shell::wx {
+
+// The server asks, not the page: no dialog guard; the app asks one site at a time.
+void PageRequests::credentials_requested(
+    engine::CredentialsRequest request,
+    std::function<void(std::optional<engine::Credentials>)> answer) {
+  later([this, request = std::move(request), answer = std::move(answer)] {
+    app_.site_credentials().credentials_requested(frame_, request, answer);
+  });
+}
+
+void PageRequests::certificate_requested(
+    engine::CertificateRequest request,
+    std::function<void(std::optional<engine::ClientCertificate>)> answer) {
+  later([this, request = std::move(request), answer = std::move(answer)] {
+    app_.site_credentials().certificate_requested(frame_, request, answer);
+  });
 }
 
 }  // namespace kivo::shell::wx

@@ -33,6 +33,12 @@ class PageRequests final : public engine::PageEvents {
                             std::function<void(bool allowed)> answer) override;
   void notification(engine::PageNotification notification, std::function<void()> clicked) override;
   void download_ended(engine::DownloadOutcome outcome) override;
+  void credentials_requested(
+      engine::CredentialsRequest request,
+      std::function<void(std::optional<engine::Credentials>)> answer) override;
+  void certificate_requested(
+      engine::CertificateRequest request,
+      std::function<void(std::optional<engine::ClientCertificate>)> answer) override;
 
  private:
   struct Asked {

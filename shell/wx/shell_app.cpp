@@ -15,6 +15,7 @@
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/operation_host.h"
 #include "shell/wx/page_services.h"
+#include "shell/wx/site_credentials.h"
 
 namespace kivo::shell::wx {
 
@@ -97,6 +98,8 @@ bool ShellApp::OnInit() {
   const auto env = store::current_user_environment();
   const auto data_dir = found(store::app_data_dir(this_platform, env, context_.package.identifier));
   page_services_ = std::make_unique<PageServices>(context_.package, data_dir);
+  site_credentials_ =
+      std::make_unique<SiteCredentials>(*this, context_.package.identifier, data_dir);
   engine_ = engine::Engine::start(
       {.assets =
            [this](std::string_view path) { return bridge::serve_asset(context_.assets, path); },

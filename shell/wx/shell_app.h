@@ -24,6 +24,7 @@ namespace kivo::shell::wx {
 class ShellFrame;
 class WxOperationHost;
 class PageServices;
+class SiteCredentials;
 
 class ShellApp final : public wxApp, public App {
  public:
@@ -61,6 +62,8 @@ class ShellApp final : public wxApp, public App {
   std::vector<ShellFrame*> frames() const;
   bridge::EventListeners& listeners() { return listeners_; }
   PageServices& page_services() { return *page_services_; }
+  // HTTP passwords and client certificates, remembered and asked for.
+  SiteCredentials& site_credentials() { return *site_credentials_; }
   // The wx id of an own menu item of the installed menu.
   std::optional<int> own_item_wx_id(std::string_view id) const;
 
@@ -75,6 +78,7 @@ class ShellApp final : public wxApp, public App {
   Context context_;
   std::function<void(App&)> after_setup_;
   std::unique_ptr<PageServices> page_services_;
+  std::unique_ptr<SiteCredentials> site_credentials_;
   std::unique_ptr<engine::Engine> engine_;
   std::optional<rules::PageFonts> error_page_fonts_;
   bridge::HookQueue hooks_;
