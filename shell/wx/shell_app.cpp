@@ -7,6 +7,7 @@
 
 #include "shell/bridge/page_library_ops.h"
 #include "shell/bridge/page_origin.h"
+#include "shell/rules/front_window.h"
 #include "shell/rules/popup_placement.h"
 #include "shell/store/trusted_certificates.h"
 #include "shell/store/user_dirs.h"
@@ -272,6 +273,20 @@ void ShellApp::end_loop() {
 void ShellApp::OnEventLoopExit(wxEventLoopBase* loop) {
   wxApp::OnEventLoopExit(loop);
   if (exit_requested_ && loop != GetMainLoop()) CallAfter([this] { end_loop(); });
+}
+
+void ShellApp::bring_to_front() {
+  std::vector<rules::OpenWindow> shown;
+  for (auto* frame : frames()) {
+    if (frame->IsShown()) {
+      shown.push_back({std::string(frame->label()), frame->own_pages(), frame->opened_by_page()});
+    }
+  }
+  const auto label = rules::window_to_front(shown);
+  if (!label) return;
+  ShellFrame* frame = find_frame(*label);
+  if (frame->IsIconized()) frame->Iconize(false);
+  frame->request_focus();
 }
 
 void ShellApp::quit() {

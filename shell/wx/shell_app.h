@@ -55,6 +55,8 @@ class ShellApp final : public wxApp, public App {
   // A popup window for a page of `opener`: its view, or nothing when there is none.
   engine::View* open_popup(ShellFrame& opener);
 
+  // The application was launched again: its main window (else a connection window) to the front.
+  void bring_to_front();
   // Closes every window and ends the loop, as the menu's quit does.
   void quit();
   bool exit_requested() const { return exit_requested_; }
