@@ -118,7 +118,7 @@ void PageRecovery::ask_about_certificate() {
   if (dialog.ShowModal() != wxID_YES) return;
   // The page may have moved on while the question was open.
   if (!failed_ || failed_->url != url) return;
-  app_.trust_certificate(certificate);
+  app_.trust_certificate(certificate, window_);
   failed_.reset();
   view_.load(url);
 }
