@@ -21,6 +21,19 @@ struct SecretKey {
   std::string realm;  // HTTP only
 };
 
+// How the store names a key's kind, on every platform.
+inline const char* kind_name(SecretKey::Kind kind) {
+  switch (kind) {
+    case SecretKey::Kind::http:
+      return "http";
+    case SecretKey::Kind::proxy:
+      return "proxy";
+    case SecretKey::Kind::certificate:
+      return "certificate";
+  }
+  return "http";
+}
+
 struct Secret {
   std::string user;  // HTTP only
   std::string password;

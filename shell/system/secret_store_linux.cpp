@@ -11,18 +11,6 @@ namespace kivo::shell::system {
 
 namespace {
 
-const char* kind_name(SecretKey::Kind kind) {
-  switch (kind) {
-    case SecretKey::Kind::http:
-      return "http";
-    case SecretKey::Kind::proxy:
-      return "proxy";
-    case SecretKey::Kind::certificate:
-      return "certificate";
-  }
-  return "http";
-}
-
 // An asynchronous call's answer function, with the store's cancellation: once the store has
 // gone, a late answer finds the call cancelled and is dropped.
 template <typename Answer>

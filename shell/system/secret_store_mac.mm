@@ -22,18 +22,6 @@ std::string utf8(NSString* text) {
   return bytes != nullptr ? bytes : "";
 }
 
-const char* kind_name(SecretKey::Kind kind) {
-  switch (kind) {
-    case SecretKey::Kind::http:
-      return "http";
-    case SecretKey::Kind::proxy:
-      return "proxy";
-    case SecretKey::Kind::certificate:
-      return "certificate";
-  }
-  return "http";
-}
-
 class KeychainStore final : public SecretStore {
  public:
   explicit KeychainStore(std::string application) : application_(std::move(application)) {}

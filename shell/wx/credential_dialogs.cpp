@@ -233,8 +233,8 @@ class CertificateDialog final : public QuestionDialog {
       problem_->Wrap(FromDIP(text_width));
       Fit();
       // Back to what is to be mended: a PKCS#12 file's password, or the files.
-      auto* field = certificate.certificate.empty() || !certificate.key.empty() ? certificate_
-                                                                                 : password_;
+      auto* field =
+          certificate.certificate.empty() || !certificate.key.empty() ? certificate_ : password_;
       field->SetFocus();
       field->SelectAll();
       return;
