@@ -8,6 +8,7 @@
 #include "shell/bridge/page_origin.h"
 #include "shell/rules/error_page.h"
 #include "shell/rules/navigation_script.h"
+#include "shell/wx/frame.h"
 #include "shell/wx/shell_app.h"
 #include "shell/wx/unresponsive_prompt.h"
 
@@ -36,7 +37,7 @@ wxString text(std::string_view utf8) { return wxString::FromUTF8(utf8.data(), ut
 
 }  // namespace
 
-PageRecovery::PageRecovery(ShellApp& app, wxWindow& window, engine::View& view)
+PageRecovery::PageRecovery(ShellApp& app, ShellFrame& window, engine::View& view)
     : app_(app), window_(window), view_(view) {
   retry_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { retry_now(); });
   watch_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { check_watch(); });
@@ -155,7 +156,8 @@ void PageRecovery::run_program_script(const std::string& script) {
     retry_now();
     return;
   }
-  Watch watch{.loads_before = view_.loads_started()};
+  Watch watch{.loads_before = view_.loads_started(),
+              .leave_questions_before = window_.page_wait().leave_questions};
   if (intent->kind == rules::NavigationIntent::Kind::replace) watch.url = intent->url;
   watch_ = watch;
   view_.run_script(script, [this, loads_before = watch.loads_before](bool ran) {
@@ -170,6 +172,17 @@ void PageRecovery::run_program_script(const std::string& script) {
 void PageRecovery::check_watch() {
   if (!watch_) return;
   if (view_.loads_started() != watch_->loads_before) {
+    watch_.reset();
+    return;
+  }
+  // A page that asks the user (before it goes, or in a dialog of its own) is not stuck: its
+  // answer decides, and one to stay on the page is final.
+  const PageWait wait = window_.page_wait();
+  if (wait.waiting) {
+    watch_timer_.StartOnce(milliseconds(navigation_grace));
+    return;
+  }
+  if (wait.leave_questions != watch_->leave_questions_before) {
     watch_.reset();
     return;
   }

@@ -21,10 +21,11 @@ class wxWindow;
 namespace kivo::shell::wx {
 
 class ShellApp;
+class ShellFrame;
 
 class PageRecovery {
  public:
-  PageRecovery(ShellApp& app, wxWindow& window, engine::View& view);
+  PageRecovery(ShellApp& app, ShellFrame& window, engine::View& view);
   ~PageRecovery();
   PageRecovery(const PageRecovery&) = delete;
   PageRecovery& operator=(const PageRecovery&) = delete;
@@ -53,6 +54,7 @@ class PageRecovery {
     std::optional<std::string> url;  // nothing: a reload
     std::uint64_t loads_before = 0;
     bool forced = false;  // the native load was sent, the page's process may still be stuck
+    std::uint64_t leave_questions_before = 0;
   };
 
   void show(Failed failed, const std::string& detail);
@@ -62,7 +64,7 @@ class PageRecovery {
   void go_natively(bool end_process_first);
 
   ShellApp& app_;
-  wxWindow& window_;
+  ShellFrame& window_;
   engine::View& view_;
   std::optional<Failed> failed_;
   wxTimer retry_timer_;
