@@ -11,6 +11,9 @@ packages=(
   libicu-dev nlohmann-json3-dev libbrotli-dev libpng-dev libpsl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core dbus-daemon
+  # HTTP and certificate passwords in the desktop's secret store; the tests run a keyring of
+  # their own, prove the Spanish locale and make their client certificates with openssl.
+  libsecret-1-dev gnome-keyring libsecret-tools locales openssl
   clang-format-14 clang-tidy-16 appstream desktop-file-utils
   # The macOS files' compile check (scripts/check-macos.sh): Foundation and AppKit, the blocks
   # and Objective-C runtime headers.
@@ -33,6 +36,12 @@ command -v npm >/dev/null || {
   sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends npm
 }
+
+# The Spanish desktop that the tests start the application under.
+if ! locale -a 2>/dev/null | grep -qix 'es_ES.utf-\?8'; then
+  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" localedef -i es_ES -f UTF-8 es_ES.UTF-8
+fi
 
 if [ -f web/package-lock.json ]; then
   (cd web && npm ci --no-audit --no-fund --loglevel=error)

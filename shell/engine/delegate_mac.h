@@ -6,6 +6,8 @@
 //                          the start of a download
 //   script_dialogs_mac.mm  (ScriptDialogs) alert, confirm, prompt, the question before leaving
 //   failures_mac.mm        (Failures) failed loads, server challenges, the page's process
+//   auth_mac.mm            (Authentication) a server's question for a password or a client
+//                          certificate, from the one challenge handler of failures_mac.mm
 //   popups_mac.mm          (Popups) new windows, window.close(), the title
 //   page_requests_mac.mm   (PageRequests) camera and microphone, file uploads, printing,
 //                          notifications
@@ -36,4 +38,12 @@
 - (void)userContentController:(WKUserContentController*)controller
       didReceiveScriptMessage:(WKScriptMessage*)message
                  replyHandler:(void (^)(id reply, NSString* error))replyHandler;
+@end
+
+@interface KivoViewDelegate (Authentication)
+// A challenge for a password or a client certificate: asked through the page events; any other
+// gets the system's default handling.
+- (void)answerChallenge:(NSURLAuthenticationChallenge*)challenge
+      completionHandler:
+          (void (^)(NSURLSessionAuthChallengeDisposition, NSURLCredential*))completionHandler;
 @end

@@ -10,6 +10,7 @@
 
 #include "shell/engine/downloads_gtk.h"
 #include "shell/engine/view_gtk.h"
+#include "shell/rules/preferred_languages.h"
 
 namespace kivo::shell::engine {
 
@@ -21,6 +22,19 @@ GList* origin_list(const std::vector<std::string>& origins) {
     list = g_list_prepend(list, webkit_security_origin_new_for_uri(origin.c_str()));
   }
   return list;
+}
+
+// The desktop's languages, or Spanish, for Accept-Language and navigator.languages.
+void prefer_desktop_languages(WebKitWebContext* context) {
+  std::vector<std::string> names;
+  for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+    names.emplace_back(*name);
+  }
+  const auto tags = rules::preferred_languages(names);
+  std::vector<const gchar*> list;
+  for (const auto& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
 }
 
 void free_origin_list(GList* list) {
@@ -37,6 +51,7 @@ class GtkEngine final : public Engine {
             webkit_web_context_new_with_website_data_manager(make_data_manager().get()))),
         downloads_(context_.get()) {
     register_app_scheme(context_.get(), setup_.assets);
+    prefer_desktop_languages(context_.get());
     if (setup_.notification_origins) {
       signals_.connect(context_.get(), "initialize-notification-permissions",
                        G_CALLBACK(on_initialize_notification_permissions), this);

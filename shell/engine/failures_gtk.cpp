@@ -1,5 +1,6 @@
 // Failed loads, untrusted certificates and the page's process, as the window hears of them.
 #include "shell/engine/view_gtk.h"
+#include "shell/rules/web_origin.h"
 
 namespace kivo::shell::engine {
 
@@ -9,7 +10,7 @@ static_assert(G_IO_ERROR_CANCELLED == 19 && G_IO_ERROR_TIMED_OUT == 24 &&
               G_IO_ERROR_NETWORK_UNREACHABLE == 38 && G_IO_ERROR_CONNECTION_REFUSED == 39 &&
               G_IO_ERROR_CONNECTION_CLOSED == 44 && G_IO_ERROR_NOT_CONNECTED == 45);
 static_assert(G_TLS_ERROR_MISC == 1 && G_TLS_ERROR_BAD_CERTIFICATE == 2 &&
-              G_TLS_ERROR_NOT_TLS == 3);
+              G_TLS_ERROR_NOT_TLS == 3 && G_TLS_ERROR_CERTIFICATE_REQUIRED == 5);
 static_assert(G_RESOLVER_ERROR_NOT_FOUND == 0 && G_RESOLVER_ERROR_TEMPORARY_FAILURE == 1);
 static_assert(WEBKIT_NETWORK_ERROR_CANCELLED == 302 &&
               WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE == 100 &&
@@ -31,6 +32,16 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError
   failure.error.domain = g_quark_to_string(error->domain);
   failure.error.code = error->code;
   if (error->message != nullptr) failure.error.message = error->message;
+  // A server that asked for a client certificate and then ended the handshake refused ours, or
+  // our going without. GLib tells only that the handshake failed, or, when the server's alert
+  // lost the race with its closing, that the connection went.
+  const auto origin = rules::origin_of(failure.url);
+  const bool handshake_ended = g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_MISC) ||
+                               g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_NOT_TLS) ||
+                               g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED);
+  if (handshake_ended && origin && view.hosts_asking_certificates().contains(origin->host)) {
+    failure.error.code = G_TLS_ERROR_CERTIFICATE_REQUIRED;
+  }
   view.events().load_failed(failure);
   return TRUE;  // the window shows its own page, never the engine's
 }

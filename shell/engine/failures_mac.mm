@@ -140,17 +140,19 @@ void stop_watching(KivoHeartbeat* heartbeat) { [heartbeat stop]; }
 
 // A certificate that the system does not trust is accepted only when it is, byte for byte, the
 // one the user trusted for this host; otherwise the load fails with the peer's trust in the
-// error, and the window asks the user. Every other challenge (a password) gets the system's
-// default handling.
+// error, and the window asks the user. A password or a client certificate is asked for
+// (auth_mac.mm).
 - (void)webView:(WKWebView*)webView
     didReceiveAuthenticationChallenge:(NSURLAuthenticationChallenge*)challenge
                     completionHandler:(void (^)(NSURLSessionAuthChallengeDisposition,
                                                 NSURLCredential*))completionHandler {
   NSURLProtectionSpace* space = challenge.protectionSpace;
   MacView* view = self.view;
-  if (view == nullptr ||
-      ![space.authenticationMethod isEqualToString:NSURLAuthenticationMethodServerTrust] ||
-      space.serverTrust == nullptr) {
+  if (![space.authenticationMethod isEqualToString:NSURLAuthenticationMethodServerTrust]) {
+    [self answerChallenge:challenge completionHandler:completionHandler];
+    return;
+  }
+  if (view == nullptr || space.serverTrust == nullptr) {
     completionHandler(NSURLSessionAuthChallengePerformDefaultHandling, nil);
     return;
   }

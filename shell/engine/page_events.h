@@ -55,6 +55,36 @@ struct DownloadOutcome {
   std::optional<store::DownloadFailure> failure;
 };
 
+// A server, or a proxy, that asks for a user name and a password (HTTP authentication).
+struct CredentialsRequest {
+  std::string host;
+  int port = 0;
+  std::string realm;  // the server's own name for what it protects; may be empty
+  bool proxy = false;
+  int failures = 0;  // answers already given for it that the server turned down
+};
+
+struct Credentials {
+  std::string user;
+  std::string password;
+};
+
+// A server that asks this computer for a TLS client certificate.
+struct CertificateRequest {
+  std::string host;
+  int port = 0;
+  int failures = 0;  // certificates already given for it that did not do
+};
+
+// A certificate with its private key, in the user's own files: a PKCS#12 file and its password,
+// or PEM files (the certificate, and the key when it is not in the same file).
+struct ClientCertificate {
+  std::filesystem::path certificate;
+  std::filesystem::path key;
+  std::string password;
+  friend bool operator==(const ClientCertificate&, const ClientCertificate&) = default;
+};
+
 // Called on the main thread. An answer may come later, once; an answer function dropped without
 // being called gives the cautious answer (dismissed, refused).
 class PageEvents {
@@ -87,6 +117,12 @@ class PageEvents {
   // one, a second window or hand-off of one): true when the user has let the site do so;
   // otherwise it does not happen, and the window says so once per page and kind.
   virtual bool beyond_gesture(rules::PageBurst what, const std::string& origin) = 0;
+  // Remote pages only. Without credentials the page goes on unauthenticated (the server's own
+  // answer shows); without a certificate the connection goes on without one.
+  virtual void credentials_requested(CredentialsRequest request,
+                                     std::function<void(std::optional<Credentials>)> answer) = 0;
+  virtual void certificate_requested(
+      CertificateRequest request, std::function<void(std::optional<ClientCertificate>)> answer) = 0;
   virtual ~PageEvents() = default;
 };
 

@@ -104,6 +104,7 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
   connect_keys(*this);
   connect_failures(*this);
   connect_page_requests(*this);
+  connect_authentication(*this);
   if (!own_pages_) {
     connect_popups(*this);
     connect_find(*this);

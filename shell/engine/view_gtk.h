@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "shell/engine/engine.h"
 #include "shell/engine/gobject_gtk.h"
@@ -60,6 +62,9 @@ class GtkView final : public View {
   bool showing_error_page() const { return current_is_error_page_; }
   // The load under way failed: its end is no page.
   void load_failed_now() { current_failed_ = true; }
+  // Hosts that asked this view for a client certificate (auth_gtk.cpp): GLib tells a server's
+  // refusal of ours only as a failed handshake (failures_gtk.cpp).
+  std::set<std::string>& hosts_asking_certificates() { return hosts_asking_certificates_; }
 
   // A view made for a new window that has shown no page of its own yet: what it saves is its
   // opener's download.
@@ -94,6 +99,7 @@ class GtkView final : public View {
   bool error_page_pending_ = false;
   bool current_is_error_page_ = false;
   bool current_failed_ = false;
+  std::set<std::string> hosts_asking_certificates_;
 };
 
 // The view that a handler was connected for (GtkView::connect gives each handler its view).
@@ -125,6 +131,8 @@ void request_print(GtkView& view, bool by_user);
 bool within_gesture(GtkView& view, rules::PageBurst what);
 // The match count of find in page (find_gtk.cpp).
 void connect_find(GtkView& view);
+// A server's question for a password or a client certificate (auth_gtk.cpp).
+void connect_authentication(GtkView& view);
 
 // What the user needs to see of a certificate that the engine did not trust (certificates_gtk).
 Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri);

@@ -38,6 +38,12 @@ Wording wording(LoadErrorKind kind) {
       return {"El servidor no usa HTTPS", "El servidor <em>no usa HTTPS.</em>",
               "«{host}» no respondió con una conexión segura. Si tu instalación funciona sin "
               "HTTPS, su dirección empieza por http://. Cámbiala en KIVO › Cambiar servidor…"};
+    case LoadErrorKind::client_certificate:
+      return {"El servidor pide un certificado", "El servidor <em>pide un certificado.</em>",
+              "«{host}» solo deja entrar a los equipos que presentan un certificado de cliente "
+              "que acepte, y este equipo no presentó ninguno válido. Reintenta y elige el "
+              "certificado que te dio tu organización; si no tienes ninguno, pídelo a quien "
+              "administra tu instalación."};
     case LoadErrorKind::page_crashed:
       return {"La página dejó de funcionar", "La página <em>dejó de funcionar.</em>",
               "Algo hizo que la página se cerrara de forma inesperada. Puedes volver a cargarla."};

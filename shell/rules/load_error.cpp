@@ -29,9 +29,10 @@ constexpr std::array rows{
     Row{"g-io-error-quark", 44, LoadErrorKind::unreachable},     // CONNECTION_CLOSED
     Row{"g-io-error-quark", 45, LoadErrorKind::unreachable},     // NOT_CONNECTED
     // GTlsError: a handshake that fails before any certificate is seen
-    Row{"g-tls-error-quark", 1, LoadErrorKind::not_https},    // MISC
-    Row{"g-tls-error-quark", 2, LoadErrorKind::certificate},  // BAD_CERTIFICATE
-    Row{"g-tls-error-quark", 3, LoadErrorKind::not_https},    // NOT_TLS
+    Row{"g-tls-error-quark", 1, LoadErrorKind::not_https},           // MISC
+    Row{"g-tls-error-quark", 2, LoadErrorKind::certificate},         // BAD_CERTIFICATE
+    Row{"g-tls-error-quark", 3, LoadErrorKind::not_https},           // NOT_TLS
+    Row{"g-tls-error-quark", 5, LoadErrorKind::client_certificate},  // CERTIFICATE_REQUIRED
     // WebKitNetworkError: CANCELLED, and the errors of WebKit's own policy (a restricted port is
     // a real failure and stays one)
     Row{"WebKitNetworkError", 302, std::nullopt},
@@ -43,18 +44,18 @@ constexpr std::array rows{
     // NSURLErrorDomain
     Row{"NSURLErrorDomain", -999, std::nullopt},  // cancelled
     Row{"NSURLErrorDomain", -1001, LoadErrorKind::timed_out},
-    Row{"NSURLErrorDomain", -1003, LoadErrorKind::name_not_found},  // cannot find host
-    Row{"NSURLErrorDomain", -1006, LoadErrorKind::name_not_found},  // DNS lookup failed
-    Row{"NSURLErrorDomain", -1004, LoadErrorKind::unreachable},     // cannot connect to host
-    Row{"NSURLErrorDomain", -1005, LoadErrorKind::unreachable},     // connection lost
-    Row{"NSURLErrorDomain", -1009, LoadErrorKind::unreachable},     // not connected to internet
-    Row{"NSURLErrorDomain", -1200, LoadErrorKind::not_https},       // secure connection failed
-    Row{"NSURLErrorDomain", -1201, LoadErrorKind::certificate},     // bad server certificate
-    Row{"NSURLErrorDomain", -1202, LoadErrorKind::certificate},     // untrusted
-    Row{"NSURLErrorDomain", -1203, LoadErrorKind::certificate},     // unknown root
-    Row{"NSURLErrorDomain", -1204, LoadErrorKind::certificate},     // not yet valid
-    Row{"NSURLErrorDomain", -1205, LoadErrorKind::certificate},     // rejected
-    Row{"NSURLErrorDomain", -1206, LoadErrorKind::certificate},     // client certificate
+    Row{"NSURLErrorDomain", -1003, LoadErrorKind::name_not_found},      // cannot find host
+    Row{"NSURLErrorDomain", -1006, LoadErrorKind::name_not_found},      // DNS lookup failed
+    Row{"NSURLErrorDomain", -1004, LoadErrorKind::unreachable},         // cannot connect to host
+    Row{"NSURLErrorDomain", -1005, LoadErrorKind::unreachable},         // connection lost
+    Row{"NSURLErrorDomain", -1009, LoadErrorKind::unreachable},         // not connected to internet
+    Row{"NSURLErrorDomain", -1200, LoadErrorKind::not_https},           // secure connection failed
+    Row{"NSURLErrorDomain", -1201, LoadErrorKind::certificate},         // bad server certificate
+    Row{"NSURLErrorDomain", -1202, LoadErrorKind::certificate},         // untrusted
+    Row{"NSURLErrorDomain", -1203, LoadErrorKind::certificate},         // unknown root
+    Row{"NSURLErrorDomain", -1204, LoadErrorKind::certificate},         // not yet valid
+    Row{"NSURLErrorDomain", -1205, LoadErrorKind::client_certificate},  // client's rejected
+    Row{"NSURLErrorDomain", -1206, LoadErrorKind::client_certificate},  // client's required
     Row{"WebKitErrorDomain", 102, std::nullopt},  // frame load interrupted by policy change
     Row{"WebKitErrorDomain", 100, std::nullopt},  // cannot show MIME type
     Row{"WebKitErrorDomain", 101, std::nullopt},  // cannot show URL
@@ -78,6 +79,7 @@ bool worth_retrying(LoadErrorKind kind) {
       return true;
     case LoadErrorKind::certificate:
     case LoadErrorKind::not_https:
+    case LoadErrorKind::client_certificate:
     case LoadErrorKind::page_crashed:
       return false;
   }

@@ -13,9 +13,10 @@ enum class LoadErrorKind {
   name_not_found,  // the host name does not resolve
   unreachable,     // refused, or no route to the server
   timed_out,
-  certificate,   // the server's certificate is not trusted
-  not_https,     // the TLS handshake failed: the server probably speaks plain HTTP
-  page_crashed,  // the page's process ended
+  certificate,         // the server's certificate is not trusted
+  not_https,           // the TLS handshake failed: the server probably speaks plain HTTP
+  client_certificate,  // the server lets in only clients that show a certificate it accepts
+  page_crashed,        // the page's process ended
   other,
 };
 
@@ -31,7 +32,8 @@ struct EngineError {
 std::optional<LoadErrorKind> classify_load_error(const EngineError& error);
 
 // Whether trying the same address again may help: not for a certificate or a server that does
-// not speak HTTPS, which stay as they are until somebody changes them.
+// not speak HTTPS, which stay as they are until somebody changes them, nor for a client
+// certificate, which the user chooses when trying again.
 bool worth_retrying(LoadErrorKind kind);
 
 // The wait before automatic attempt `attempt` (0 for the first): 2 s, then doubling, at most 60 s.

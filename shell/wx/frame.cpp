@@ -20,6 +20,7 @@
 #include "shell/wx/page_tools.h"
 #include "shell/wx/shell_app.h"
 #include "shell/wx/site_bar.h"
+#include "shell/wx/site_credentials.h"
 
 namespace kivo::shell::wx {
 
@@ -278,6 +279,7 @@ void ShellFrame::loaded() {
 }
 
 void ShellFrame::load_failed(const engine::LoadFailure& failure) {
+  app_.site_credentials().load_failed(failure);
   if (recovery_) recovery_->load_failed(failure);
 }
 

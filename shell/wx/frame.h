@@ -64,6 +64,8 @@ class ShellFrame final : public wxFrame,
   // The wx window that holds the view.
   wxWindow* view_window() const;
   bool own_pages() const { return own_pages_; }
+  // A window that a page opened (window.open, a link to a new window).
+  bool opened_by_page() const { return popup_.has_value(); }
   // Tells frames apart that carried the same label at different times.
   std::uint64_t serial() const { return serial_; }
 

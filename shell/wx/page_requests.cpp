@@ -14,6 +14,7 @@
 #include "shell/wx/page_dialogs.h"
 #include "shell/wx/page_services.h"
 #include "shell/wx/shell_app.h"
+#include "shell/wx/site_credentials.h"
 
 namespace kivo::shell::wx {
 
@@ -314,6 +315,27 @@ bool PageRequests::beyond_gesture(rules::PageBurst what, const std::string& orig
                 std::string(store::allow_label), std::move(allow));
   });
   return false;
+}
+
+}  // namespace kivo::shell::wx
+
+namespace kivo::shell::wx {
+
+// The server asks, not the page: no dialog guard; the app asks one site at a time.
+void PageRequests::credentials_requested(
+    engine::CredentialsRequest request,
+    std::function<void(std::optional<engine::Credentials>)> answer) {
+  later([this, request = std::move(request), answer = std::move(answer)] {
+    app_.site_credentials().credentials_requested(frame_, request, answer);
+  });
+}
+
+void PageRequests::certificate_requested(
+    engine::CertificateRequest request,
+    std::function<void(std::optional<engine::ClientCertificate>)> answer) {
+  later([this, request = std::move(request), answer = std::move(answer)] {
+    app_.site_credentials().certificate_requested(frame_, request, answer);
+  });
 }
 
 }  // namespace kivo::shell::wx

@@ -50,6 +50,12 @@ class PageRequests final : public engine::PageEvents {
   void download_progress(engine::DownloadProgress progress, std::function<void()> cancel) override;
   void download_ended(engine::DownloadOutcome outcome) override;
   bool beyond_gesture(rules::PageBurst what, const std::string& origin) override;
+  void credentials_requested(
+      engine::CredentialsRequest request,
+      std::function<void(std::optional<engine::Credentials>)> answer) override;
+  void certificate_requested(
+      engine::CertificateRequest request,
+      std::function<void(std::optional<engine::ClientCertificate>)> answer) override;
 
  private:
   struct Asked {

@@ -3,6 +3,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <clocale>
 #include <vector>
 
 #include "shell/engine/engine.h"
@@ -54,6 +55,11 @@ std::expected<int, std::string> run_app(Builder builder, Context context,
     if (reason.empty()) reason = "no se pudo iniciar la interfaz gráfica";
     return std::unexpected(reason);
   }
+
+  // The desktop's language for GTK's own dialogs (wx leaves the process in the C locale); numbers
+  // keep the C locale's decimal point, which scripts and files expect.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
 
   if (wxTheApp->CallOnInit()) {
     wxTheApp->OnRun();

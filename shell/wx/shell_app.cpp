@@ -7,6 +7,7 @@
 
 #include "shell/bridge/page_library_ops.h"
 #include "shell/bridge/page_origin.h"
+#include "shell/rules/front_window.h"
 #include "shell/rules/popup_placement.h"
 #include "shell/rules/site_names.h"
 #include "shell/store/user_dirs.h"
@@ -15,6 +16,7 @@
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/operation_host.h"
 #include "shell/wx/page_services.h"
+#include "shell/wx/site_credentials.h"
 
 namespace kivo::shell::wx {
 
@@ -102,6 +104,8 @@ bool ShellApp::OnInit() {
           .data = data_dir,
           .config = found(store::app_config_dir(this_platform, env, context_.package.identifier)),
           .downloads = store::download_dir(this_platform, env)});
+  site_credentials_ =
+      std::make_unique<SiteCredentials>(*this, context_.package.identifier, data_dir);
   engine_ = engine::Engine::start(
       {.assets =
            [this](std::string_view path) { return bridge::serve_asset(context_.assets, path); },
@@ -269,6 +273,20 @@ void ShellApp::end_loop() {
 void ShellApp::OnEventLoopExit(wxEventLoopBase* loop) {
   wxApp::OnEventLoopExit(loop);
   if (exit_requested_ && loop != GetMainLoop()) CallAfter([this] { end_loop(); });
+}
+
+void ShellApp::bring_to_front() {
+  std::vector<rules::OpenWindow> shown;
+  for (auto* frame : frames()) {
+    if (frame->IsShown()) {
+      shown.push_back({std::string(frame->label()), frame->own_pages(), frame->opened_by_page()});
+    }
+  }
+  const auto label = rules::window_to_front(shown);
+  if (!label) return;
+  ShellFrame* frame = find_frame(*label);
+  if (frame->IsIconized()) frame->Iconize(false);
+  frame->request_focus();
 }
 
 void ShellApp::quit() {

@@ -26,6 +26,7 @@ namespace kivo::shell::wx {
 class ShellFrame;
 class WxOperationHost;
 class PageServices;
+class SiteCredentials;
 
 class ShellApp final : public wxApp, public App {
  public:
@@ -57,6 +58,8 @@ class ShellApp final : public wxApp, public App {
   // A popup window for a page of `opener`: its view, or nothing when there is none.
   engine::View* open_popup(ShellFrame& opener);
 
+  // The application was launched again: its main window (else a connection window) to the front.
+  void bring_to_front();
   // Quits as the menu's "Salir" does: every window's page is asked first, as closing asks it,
   // and the application ends once each has let it (or could not answer in time); a page whose
   // user chooses to stay keeps every window open.
@@ -68,6 +71,8 @@ class ShellApp final : public wxApp, public App {
   std::vector<ShellFrame*> frames() const;
   bridge::EventListeners& listeners() { return listeners_; }
   PageServices& page_services() { return *page_services_; }
+  // HTTP passwords and client certificates, remembered and asked for.
+  SiteCredentials& site_credentials() { return *site_credentials_; }
   // How every window lets its page's dialogs through; sites blocked stay blocked for the run.
   rules::DialogGuard& dialog_guard() { return dialog_guard_; }
   // The wx id of an own menu item of the installed menu.
@@ -88,6 +93,7 @@ class ShellApp final : public wxApp, public App {
   Context context_;
   std::function<void(App&)> after_setup_;
   std::unique_ptr<PageServices> page_services_;
+  std::unique_ptr<SiteCredentials> site_credentials_;
   std::unique_ptr<engine::Engine> engine_;
   std::optional<rules::PageFonts> error_page_fonts_;
   bridge::HookQueue hooks_;

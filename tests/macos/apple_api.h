@@ -107,6 +107,48 @@ extern "C" const CFStringRef kSecOIDX509V1SubjectName;
 extern "C" const CFStringRef kSecOIDX509V1ValidityNotAfter;
 extern "C" const CFStringRef kSecOIDX509V1ValidityNotBefore;
 
+// Security: client identities from PKCS#12, and the Keychain's generic passwords.
+// security/security-framework-result-codes (errSecAuthFailed, errSecItemNotFound)
+enum { errSecAuthFailed = -25293, errSecItemNotFound = -25300 };
+// security/secidentity
+typedef struct __SecIdentity* SecIdentityRef;
+// security/secpkcs12import(_:_:_:)
+extern "C" OSStatus SecPKCS12Import(CFDataRef pkcs12_data, CFDictionaryRef options,
+                                    CFArrayRef _Nullable* _Nonnull items);
+// security/ksecimportexportpassphrase
+extern "C" const CFStringRef kSecImportExportPassphrase;
+// security/ksecimportitemidentity
+extern "C" const CFStringRef kSecImportItemIdentity;
+// security/ksecimportitemcertchain
+extern "C" const CFStringRef kSecImportItemCertChain;
+// security/secitemcopymatching(_:_:)
+extern "C" OSStatus SecItemCopyMatching(CFDictionaryRef query,
+                                        CFTypeRef _Nullable* _Nullable result);
+// security/secitemadd(_:_:)
+extern "C" OSStatus SecItemAdd(CFDictionaryRef attributes, CFTypeRef _Nullable* _Nullable result);
+// security/secitemdelete(_:)
+extern "C" OSStatus SecItemDelete(CFDictionaryRef query);
+// security/ksecclass
+extern "C" const CFStringRef kSecClass;
+// security/ksecclassgenericpassword
+extern "C" const CFStringRef kSecClassGenericPassword;
+// security/ksecattrservice
+extern "C" const CFStringRef kSecAttrService;
+// security/ksecattraccount
+extern "C" const CFStringRef kSecAttrAccount;
+// security/ksecattrlabel
+extern "C" const CFStringRef kSecAttrLabel;
+// security/ksecvaluedata
+extern "C" const CFStringRef kSecValueData;
+// security/ksecreturndata
+extern "C" const CFStringRef kSecReturnData;
+// security/ksecreturnattributes
+extern "C" const CFStringRef kSecReturnAttributes;
+// security/ksecmatchlimit
+extern "C" const CFStringRef kSecMatchLimit;
+// security/ksecmatchlimitone
+extern "C" const CFStringRef kSecMatchLimitOne;
+
 // MARK: CommonCrypto (the man page CC_SHA256(3cc))
 
 #define CC_SHA256_DIGEST_LENGTH 32
@@ -136,6 +178,12 @@ typedef NSString* NSKeyValueChangeKey;
 // foundation/nsurlcredential/credentialfortrust
 @interface NSURLCredential (Apple)
 + (NSURLCredential*)credentialForTrust:(SecTrustRef)trust;
+@end
+// foundation/nsurlcredential/init(identity:certificates:persistence:)
+@interface NSURLCredential (AppleIdentity)
++ (NSURLCredential*)credentialWithIdentity:(SecIdentityRef)identity
+                              certificates:(nullable NSArray*)certArray
+                               persistence:(NSURLCredentialPersistence)persistence;
 @end
 // foundation/nsurlerrorfailingurlpeertrusterrorkey
 extern NSString* const NSURLErrorFailingURLPeerTrustErrorKey;

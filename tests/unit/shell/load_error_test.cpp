@@ -22,6 +22,10 @@ TEST(LoadError, KindsFromTheEnginesDomainsAndCodes) {
       {"g-io-error-quark", 24, K::timed_out},
       {"g-tls-error-quark", 1, K::not_https},  // handshake against a plain HTTP server
       {"g-tls-error-quark", 2, K::certificate},
+      // A server that wants a client certificate is no plain HTTP server.
+      {"g-tls-error-quark", 5, K::client_certificate},
+      {"NSURLErrorDomain", -1205, K::client_certificate},
+      {"NSURLErrorDomain", -1206, K::client_certificate},
       {"g-io-error-quark", 19, std::nullopt},     // cancelled: another load took over
       {"WebKitNetworkError", 302, std::nullopt},  // cancelled
       {"WebKitPolicyError", 102, std::nullopt},   // handed to a download, or refused by us
@@ -49,6 +53,7 @@ TEST(LoadError, RetriesBackOffFromTwoSecondsToAMinute) {
   EXPECT_TRUE(worth_retrying(LoadErrorKind::unreachable));
   EXPECT_FALSE(worth_retrying(LoadErrorKind::certificate));
   EXPECT_FALSE(worth_retrying(LoadErrorKind::not_https));
+  EXPECT_FALSE(worth_retrying(LoadErrorKind::client_certificate));
 }
 
 TEST(NavigationScript, RecognisesExactlyTheProgramsTwoScripts) {
@@ -95,6 +100,17 @@ TEST(ErrorPage, CertificateFactsAndTheWayOn) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(html.find("volverá a intentarlo"), std::string::npos);
+}
+
+TEST(ErrorPage, AClientCertificateIsNoMatterOfHttps) {
+  const auto html = error_page_html(
+      {.kind = LoadErrorKind::client_certificate, .address = "https://kivo.interno:8443/"}, {});
+  for (const char* part :
+       {"<title>El servidor pide un certificado</title>", "<strong>kivo.interno</strong>",
+        "certificado de cliente", ">Reintentar</a>"}) {
+    EXPECT_NE(html.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(html.find("HTTPS"), std::string::npos);
 }
 
 TEST(ErrorPage, CarriesItsFacesInline) {
