@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "shell/engine/engine.h"
 #include "shell/engine/gobject_gtk.h"
@@ -55,12 +56,16 @@ class GtkView final : public View {
   bool showing_error_page() const { return current_is_error_page_; }
   // The load under way failed: its end is no page.
   void load_failed_now() { current_failed_ = true; }
+  // The address that the load under way (or the last one) was asked for, before any redirect.
+  const std::string& started_url() const { return started_url_; }
 
   // Every handler of the view's signals is connected here, with this view as its data.
   void connect(gpointer instance, const char* signal, GCallback handler,
                GConnectFlags flags = GConnectFlags{});
   // The handler of the link context menu's own item, replaced with each menu.
   Signals& menu_signals() { return menu_signals_; }
+  // The handler of the main resource of the load under way, replaced with each load.
+  Signals& main_resource_signals() { return main_resource_signals_; }
 
  private:
   ViewEvents& events_;
@@ -71,12 +76,14 @@ class GtkView final : public View {
   // Before the view in destruction order: handlers go first.
   Signals signals_;
   Signals menu_signals_;
+  Signals main_resource_signals_;
   // Outlives the view for script callbacks that come after it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::uint64_t loads_started_ = 0;
   bool error_page_pending_ = false;
   bool current_is_error_page_ = false;
   bool current_failed_ = false;
+  std::string started_url_;
 };
 
 // The view that a handler was connected for (GtkView::connect gives each handler its view).
@@ -94,7 +101,8 @@ void connect_navigation(GtkView& view);
 void connect_script_dialogs(GtkView& view);
 // Keys, mouse buttons and the wheel that are ours (keys_gtk.cpp).
 void connect_keys(GtkView& view);
-// Failed loads, untrusted certificates and the page's process (failures_gtk.cpp).
+// Failed loads, the main resource's response, untrusted certificates and the page's process
+// (failures_gtk.cpp).
 void connect_failures(GtkView& view);
 // New windows, titles and the link context menu (popups_gtk.cpp).
 void connect_popups(GtkView& view);
@@ -103,7 +111,9 @@ void connect_page_requests(GtkView& view);
 // The match count of find in page (find_gtk.cpp).
 void connect_find(GtkView& view);
 
-// What the user needs to see of a certificate that the engine did not trust (certificates_gtk).
-Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri);
+// What the user needs to see of a certificate that the engine did not trust, and which one the
+// engine of `context` trusted for its host until now (certificates_gtk).
+Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri,
+                           WebKitWebContext* context);
 
 }  // namespace kivo::shell::engine
