@@ -163,11 +163,13 @@ TEST_F(ProgramTest, ACrashedPageShowsOurPageAndComesBackWithReintentar) {
   });
 }
 
-// A stand-in that accepts connections and never answers them: an overloaded server, a proxy whose
-// backend hangs.
+// A stand-in that accepts connections and never answers them (an overloaded server, a proxy whose
+// backend hangs), or resets each one once the client has spoken (a proxy restarting, a server
+// dropping connections).
 class SilentServer {
  public:
-  SilentServer() {
+  enum class Manner { hold, reset };
+  explicit SilentServer(Manner manner = Manner::hold) : manner_(manner) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -185,8 +187,12 @@ class SilentServer {
         if (poll(&wait, 1, 50) <= 0) continue;
         const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        held_.push_back(client);
         ++connections_;
+        if (manner_ == Manner::reset) {
+          reset_after_first_bytes(client);
+        } else {
+          held_.push_back(client);
+        }
       }
     });
   }
@@ -199,12 +205,22 @@ class SilentServer {
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;
 
-  std::string url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  std::string url(std::string_view path, std::string_view scheme = "http") const {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
   }
   int connections() const { return connections_; }
 
  private:
+  static void reset_after_first_bytes(int client) {
+    pollfd wait{client, POLLIN, 0};
+    char hello[512];
+    if (poll(&wait, 1, 2000) > 0) (void)recv(client, hello, sizeof hello, 0);
+    const linger now{.l_onoff = 1, .l_linger = 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    close(client);
+  }
+
+  Manner manner_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
@@ -246,6 +262,20 @@ TEST_F(ProgramTest, AServerThatNeverAnswersShowsTheTimedOutPageAndTriesAgain) {
     const int before = silent.connections();
     EXPECT_TRUE(wait_until([&] { return silent.connections() > before; }, 20s))
         << "no new attempt after the timed-out page";
+  });
+}
+
+TEST_F(ProgramTest, AHandshakeResetByTheServerIsAConnectionFailureAndIsTriedAgain) {
+  SilentServer dropping(SilentServer::Manner::reset);
+  store(dropping.url("/inicio", "https"));
+  run_program([&](shell::App& app) {
+    ASSERT_TRUE(wait_js(app, "main",
+                        "return document.title === 'Se cortó la conexión con el servidor'", 30s))
+        << js(app, "main", "return document.body.innerText");
+    EXPECT_EQ(js(app, "main", "return document.body.innerText.includes('http://')"), "false");
+    const int before = dropping.connections();
+    EXPECT_TRUE(wait_until([&] { return dropping.connections() > before; }, 20s))
+        << "no new attempt after the reset";
   });
 }
 
