@@ -72,21 +72,6 @@ gboolean on_tls_errors(WebKitWebView* webkit, const char* uri, GTlsCertificate* 
   return TRUE;
 }
 
-void on_main_response(GObject*, GParamSpec*, gpointer data) {
-  view_of(data).events().load_progressed(LoadStage::responded);
-}
-
-// Only the main resource of each load is watched, for the arrival of its response's headers.
-void on_resource_load_started(WebKitWebView* webkit, WebKitWebResource* resource, WebKitURIRequest*,
-                              gpointer data) {
-  if (webkit_web_view_get_main_resource(webkit) != resource) return;
-  GtkView& view = view_of(data);
-  if (view.showing_error_page()) return;
-  view.main_resource_signals().disconnect_all();
-  view.main_resource_signals().connect(resource, "notify::response", G_CALLBACK(on_main_response),
-                                       &view);
-}
-
 void on_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                            gpointer data) {
   // Ended by us on purpose, with a new load right behind.
@@ -104,7 +89,6 @@ void on_responsiveness(GObject*, GParamSpec*, gpointer data) {
 void connect_failures(GtkView& view) {
   view.connect(view.webkit(), "load-failed", G_CALLBACK(on_load_failed));
   view.connect(view.webkit(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors));
-  view.connect(view.webkit(), "resource-load-started", G_CALLBACK(on_resource_load_started));
   view.connect(view.webkit(), "web-process-terminated", G_CALLBACK(on_process_terminated));
   view.connect(view.webkit(), "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness));
 }

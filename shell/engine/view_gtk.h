@@ -64,8 +64,6 @@ class GtkView final : public View {
                GConnectFlags flags = GConnectFlags{});
   // The handler of the link context menu's own item, replaced with each menu.
   Signals& menu_signals() { return menu_signals_; }
-  // The handler of the main resource of the load under way, replaced with each load.
-  Signals& main_resource_signals() { return main_resource_signals_; }
 
  private:
   ViewEvents& events_;
@@ -76,7 +74,6 @@ class GtkView final : public View {
   // Before the view in destruction order: handlers go first.
   Signals signals_;
   Signals menu_signals_;
-  Signals main_resource_signals_;
   // Outlives the view for script callbacks that come after it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::uint64_t loads_started_ = 0;

@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <set>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "fixture.h"
@@ -164,11 +167,13 @@ TEST_F(ProgramTest, ACrashedPageShowsOurPageAndComesBackWithReintentar) {
 }
 
 // A stand-in that accepts connections and never answers them (an overloaded server, a proxy whose
-// backend hangs), or resets each one once the client has spoken (a proxy restarting, a server
-// dropping connections).
+// backend hangs), resets each one once the client has spoken (a proxy restarting, a server
+// dropping connections), or answers with the page's beginning at once and with its end only
+// after longer than the response deadline (a report that takes its time).
 class SilentServer {
  public:
-  enum class Manner { hold, reset };
+  enum class Manner { hold, reset, slow_body };
+  static constexpr auto slow_body_delay = 40s;
   explicit SilentServer(Manner manner = Manner::hold) : manner_(manner) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -188,17 +193,38 @@ class SilentServer {
         const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         ++connections_;
+        std::lock_guard lock(mutex_);
         if (manner_ == Manner::reset) {
           reset_after_first_bytes(client);
         } else {
+          if (manner_ == Manner::slow_body) {
+            read_first_bytes(client);
+            send_text(client, beginning_of_slow_page());
+          }
           held_.push_back(client);
+        }
+        if (manner_ == Manner::slow_body) {
+          bodies_due_.push_back(std::chrono::steady_clock::now() + slow_body_delay);
         }
       }
     });
+    if (manner_ == Manner::slow_body) {
+      finisher_ = std::thread([this] {
+        for (std::size_t sent = 0; !stopping_;) {
+          std::this_thread::sleep_for(50ms);
+          std::lock_guard lock(mutex_);
+          for (; sent < bodies_due_.size() && bodies_due_[sent] <= std::chrono::steady_clock::now();
+               ++sent) {
+            send_text(held_[sent], slow_page_end);
+          }
+        }
+      });
+    }
   }
   ~SilentServer() {
     stopping_ = true;
     acceptor_.join();
+    if (finisher_.joinable()) finisher_.join();
     for (const int client : held_) close(client);
     close(listener_);
   }
@@ -211,10 +237,32 @@ class SilentServer {
   int connections() const { return connections_; }
 
  private:
-  static void reset_after_first_bytes(int client) {
+  static constexpr std::string_view slow_page_end = "<p id=\"fin\">por fin</p>";
+
+  // The engine takes a response only with its first 512 bytes (or all of it), so the beginning
+  // is longer than that.
+  static std::string beginning_of_slow_page() {
+    const std::string beginning =
+        "<!doctype html><title>lenta</title><p>Preparando el informe…</p><!--" +
+        std::string(600, ' ') + "-->";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+           std::to_string(beginning.size() + slow_page_end.size()) +
+           "\r\nConnection: close\r\n\r\n" + beginning;
+  }
+
+  // What the client says first: a request, or a TLS hello.
+  static void read_first_bytes(int client) {
     pollfd wait{client, POLLIN, 0};
-    char hello[512];
-    if (poll(&wait, 1, 2000) > 0) (void)recv(client, hello, sizeof hello, 0);
+    char bytes[4096];
+    if (poll(&wait, 1, 2000) > 0) (void)recv(client, bytes, sizeof bytes, 0);
+  }
+
+  static void send_text(int client, std::string_view text) {
+    (void)send(client, text.data(), text.size(), MSG_NOSIGNAL);
+  }
+
+  static void reset_after_first_bytes(int client) {
+    read_first_bytes(client);
     const linger now{.l_onoff = 1, .l_linger = 0};
     setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
     close(client);
@@ -225,8 +273,11 @@ class SilentServer {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
-  std::vector<int> held_;  // the acceptor's own until it has ended
+  std::mutex mutex_;
+  std::vector<int> held_;
+  std::vector<std::chrono::steady_clock::time_point> bodies_due_;
   std::thread acceptor_;
+  std::thread finisher_;
 };
 
 // A port on 127.0.0.1 that nothing listens on now.
@@ -262,6 +313,19 @@ TEST_F(ProgramTest, AServerThatNeverAnswersShowsTheTimedOutPageAndTriesAgain) {
     const int before = silent.connections();
     EXPECT_TRUE(wait_until([&] { return silent.connections() > before; }, 20s))
         << "no new attempt after the timed-out page";
+  });
+}
+
+TEST_F(ProgramTest, APageWhoseAnswerHasBegunIsGivenLongerThanTheResponseDeadline) {
+  SilentServer slow(SilentServer::Manner::slow_body);
+  store(slow.url("/informe"));
+  run_program([&](shell::App& app) {
+    EXPECT_TRUE(wait_js(app, "main",
+                        "return document.readyState === 'complete' && "
+                        "document.getElementById('fin') !== null",
+                        70s))
+        << js(app, "main", "return document.title + ': ' + document.body.innerText");
+    EXPECT_EQ(slow.connections(), 1) << "the load was given up and tried again";
   });
 }
 
