@@ -10,7 +10,7 @@ files=()
 while IFS= read -r -d '' file; do
   [ -f "$file" ] && files+=("$file")
 done < <(git ls-files -z --cached --others --exclude-standard -- \
-           {app,windows,commands,config,shell,url,tests,bench,fuzz}/{'*.cpp','*.h','*.mm','*.c'})
+           {app,windows,commands,config,server,shell,url,tests,bench,fuzz}/{'*.cpp','*.h','*.mm','*.c'})
 ((${#files[@]})) || { echo "format-check: no source files found" >&2; exit 1; }
 "$clang_format" --dry-run --Werror "${files[@]}"
 echo "format-check: ${#files[@]} files as clang-format writes them"

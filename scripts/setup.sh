@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core dbus-daemon
   clang-format-14 clang-tidy-16 appstream desktop-file-utils
+  # The macOS files' compile check (scripts/check-macos.sh): Foundation and AppKit, the blocks
+  # and Objective-C runtime headers.
+  libgnustep-base-dev libgnustep-gui-dev libblocksruntime-dev libobjc-12-dev
   python3 nodejs
 )
 

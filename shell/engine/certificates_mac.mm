@@ -3,8 +3,12 @@
 #import <Foundation/Foundation.h>
 #import <Security/Security.h>
 
-#include <span>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
 
+#include "shell/engine/text_mac.h"
 #include "shell/engine/view_mac.h"
 #include "shell/store/trusted_certificates.h"
 
@@ -12,9 +16,17 @@ namespace kivo::shell::engine {
 
 namespace {
 
-std::string utf8(NSString* text) {
-  const char* bytes = text.UTF8String;
-  return bytes != nullptr ? std::string(bytes) : std::string();
+// The DER bytes of the server's own certificate, the first of its chain.
+NSData* leaf_der(SecTrustRef trust) {
+  CFArrayRef chain = SecTrustCopyCertificateChain(trust);
+  if (chain == nullptr) return nil;
+  NSData* der = nil;
+  if (CFArrayGetCount(chain) > 0) {
+    auto leaf = (SecCertificateRef)CFArrayGetValueAtIndex(chain, 0);
+    der = CFBridgingRelease(SecCertificateCopyData(leaf));
+  }
+  CFRelease(chain);
+  return der;
 }
 
 // A field of the certificate as the system describes it (macOS).
@@ -83,6 +95,23 @@ Certificate certificate_of(SecTrustRef trust, const std::string& host) {
   return out;
 }
 
+void decide_trust(SecTrustRef trust, std::string host, std::shared_ptr<const TrustedHosts> trusted,
+                  std::function<void(bool use)> use) {
+  auto answer = std::make_shared<std::function<void(bool)>>(std::move(use));
+  const OSStatus started = SecTrustEvaluateAsyncWithError(
+      trust, dispatch_get_main_queue(), ^(SecTrustRef evaluated, bool system_trusts, CFErrorRef) {
+        if (system_trusts) {
+          (*answer)(true);
+          return;
+        }
+        const auto found = trusted->find(host);
+        NSData* der = found != trusted->end() ? leaf_der(evaluated) : nil;
+        (*answer)(der != nil && der.length == found->second.size() &&
+                  std::memcmp(der.bytes, found->second.data(), der.length) == 0);
+      });
+  if (started != errSecSuccess) (*answer)(false);
+}
+
 std::string der_of_pem(const std::string& pem) {
   constexpr std::string_view begin = "-----BEGIN CERTIFICATE-----";
   constexpr std::string_view end = "-----END CERTIFICATE-----";
@@ -91,7 +120,7 @@ std::string der_of_pem(const std::string& pem) {
   if (from == std::string::npos || to == std::string::npos || to < from) return {};
   const std::string body = pem.substr(from + begin.size(), to - from - begin.size());
   NSData* der =
-      [[NSData alloc] initWithBase64EncodedString:[NSString stringWithUTF8String:body.c_str()]
+      [[NSData alloc] initWithBase64EncodedString:ns_string(body)
                                           options:NSDataBase64DecodingIgnoreUnknownCharacters];
   if (der == nil) return {};
   return std::string(static_cast<const char*>(der.bytes), der.length);

@@ -1,65 +1,19 @@
-// The engine on macOS: WKWebView. Built with ARC.
+// The WKWebView engine: the application's default website data store, one process pool, our
+// scheme, the downloads, the certificates the user trusted, and the network monitor.
+// Built with ARC.
 #import <Network/Network.h>
 #import <WebKit/WebKit.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
-#include "shell/bridge/page_origin.h"
+#include "shell/engine/downloads_mac.h"
+#include "shell/engine/text_mac.h"
 #include "shell/engine/view_mac.h"
-
-using kivo::shell::engine::AssetServer;
-
-// Serves the packaged pages. WebKit asks per view, but one handler serves them all.
-@interface KivoSchemeHandler : NSObject <WKURLSchemeHandler>
-- (instancetype)initWithServer:(const AssetServer*)server;
-@end
-
-@implementation KivoSchemeHandler {
-  const AssetServer* _server;
-}
-
-- (instancetype)initWithServer:(const AssetServer*)server {
-  if ((self = [super init])) _server = server;
-  return self;
-}
-
-- (void)webView:(WKWebView*)webView startURLSchemeTask:(id<WKURLSchemeTask>)task {
-  NSURL* url = task.request.URL;
-  if (![url.host isEqualToString:@"localhost"] || url.port != nil) {
-    [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain
-                                               code:NSURLErrorCannotFindHost
-                                           userInfo:nil]];
-    return;
-  }
-  // NSURL.path is already decoded.
-  const char* path = url.path.UTF8String;
-  auto served = (*_server)(path != nullptr ? path : "");
-  if (!served) {
-    [task didFailWithError:[NSError errorWithDomain:NSURLErrorDomain
-                                               code:NSURLErrorResourceUnavailable
-                                           userInfo:nil]];
-    return;
-  }
-  NSString* type = [NSString stringWithUTF8String:served->content_type.c_str()];
-  // A full response, so that the page sees its Content-Type header as it would from a server.
-  NSHTTPURLResponse* response = [[NSHTTPURLResponse alloc] initWithURL:url
-                                                            statusCode:200
-                                                           HTTPVersion:@"HTTP/1.1"
-                                                          headerFields:@{@"Content-Type" : type}];
-  [task didReceiveResponse:response];
-  [task didReceiveData:[NSData dataWithBytes:served->body.data() length:served->body.size()]];
-  [task didFinish];
-}
-
-- (void)webView:(WKWebView*)webView stopURLSchemeTask:(id<WKURLSchemeTask>)task {
-}
-@end
+#include "shell/rules/web_origin.h"
 
 namespace kivo::shell::engine {
-
-id<WKURLSchemeHandler> make_app_scheme_handler(const AssetServer& server) {
-  return [[KivoSchemeHandler alloc] initWithServer:&server];
-}
 
 namespace {
 
@@ -71,7 +25,10 @@ class MacEngine final : public Engine {
     store_ = [WKWebsiteDataStore defaultDataStore];
     pool_ = [[WKProcessPool alloc] init];
     scheme_ = make_app_scheme_handler(setup_.assets);
+    downloads_ = [[KivoDownloads alloc] init];
   }
+  MacEngine(const MacEngine&) = delete;
+  MacEngine& operator=(const MacEngine&) = delete;
 
   ~MacEngine() override {
     if (monitor_ != nullptr) nw_path_monitor_cancel(monitor_);
@@ -83,13 +40,13 @@ class MacEngine final : public Engine {
       // to the opener's UI delegate, which relates the two pages.
       WKWebViewConfiguration* given = static_cast<MacView*>(setup.opener)->popup_configuration();
       if (given == nil) return nullptr;
-      return std::make_unique<MacView>(given, setup, events, trusted_);
+      return std::make_unique<MacView>(given, setup, events, parts());
     }
     WKWebViewConfiguration* configuration = [[WKWebViewConfiguration alloc] init];
     configuration.processPool = pool_;
     configuration.websiteDataStore = store_;
     [configuration setURLSchemeHandler:scheme_ forURLScheme:ns_string(rules::app_scheme)];
-    return std::make_unique<MacView>(configuration, setup, events, trusted_);
+    return std::make_unique<MacView>(configuration, setup, events, parts());
   }
 
   void trust_certificate(const std::string& host, const std::string& pem) override {
@@ -113,10 +70,17 @@ class MacEngine final : public Engine {
   }
 
  private:
+  MacEngineParts parts() const {
+    return {.trusted = trusted_,
+            .downloads = downloads_,
+            .notification_origins = setup_.notification_origins};
+  }
+
   EngineSetup setup_;
   WKWebsiteDataStore* store_;
   WKProcessPool* pool_;
   id<WKURLSchemeHandler> scheme_;
+  KivoDownloads* downloads_;
   std::shared_ptr<TrustedHosts> trusted_ = std::make_shared<TrustedHosts>();
   std::shared_ptr<std::vector<std::function<void()>>> listeners_ =
       std::make_shared<std::vector<std::function<void()>>>();

@@ -1,57 +1,86 @@
-// What a page asks of a WKWebView, decided by the window or by fixed rules. WKWebView offers no
-// public call for window.print(), for web notifications or for the location: a page's print()
-// does nothing, Notification is not there, and the location is the system's own question.
+// What a page asks of its window beyond its dialogs: camera and microphone, files to upload,
+// printing and notifications. WKWebView has no public call for a page's window.print() nor for
+// web notifications: a script in the page's world stands in for both and asks through a message
+// handler of its own, whose messages carry the origin WebKit vouches for. The location is not
+// among what WKWebView lets us decide: a page's request is refused by WebKit. Built with ARC.
 #import <WebKit/WebKit.h>
 
-#include "shell/engine/page_requests_mac.h"
+#include <algorithm>
+#include <string>
+#include <vector>
 
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <system_error>
+#include "shell/bridge/script_json.h"
+#include "shell/engine/answer_once.h"
+#include "shell/engine/delegate_mac.h"
+#include "shell/engine/text_mac.h"
 
-#include "shell/platform.h"
-#include "shell/store/downloads.h"
-#include "shell/store/user_dirs.h"
-
-using kivo::shell::engine::DownloadOutcome;
+using kivo::shell::engine::answer_once;
+using kivo::shell::engine::MacView;
+using kivo::shell::engine::ns_string;
 using kivo::shell::engine::PageEvents;
-using kivo::shell::engine::ScriptDialog;
-using kivo::shell::engine::ScriptDialogAnswer;
-using kivo::shell::engine::ViewSetup;
-using kivo::shell::store::DownloadFailure;
+using kivo::shell::engine::utf8;
 using kivo::shell::store::SitePermission;
 
 namespace {
 
-std::string utf8(NSString* text) { return text != nil ? std::string(text.UTF8String) : ""; }
+// The handler that the page-world scripts post to; remote pages only.
+NSString* const page_handler = @"kivoPage";
 
-// Calls `finish` once: with the answer, or with the cautious one when nobody answers.
-template <typename Answer>
-class Once {
- public:
-  Once(std::function<void(Answer)> finish, Answer cautious)
-      : finish_(std::move(finish)), cautious_(std::move(cautious)) {}
-  ~Once() {
-    if (finish_) finish_(cautious_);
+// window.print() asks the window, which asks the user before the print dialog.
+constexpr std::string_view print_script = R"(
+Object.defineProperty(window, "print", {
+  value: function print() { window.webkit.messageHandlers.kivoPage.postMessage({kind: "print"}); },
+  writable: true, configurable: true });
+)";
+
+// Notification as pages know it, for what our windows offer: a title and a body, the permission
+// remembered for the page's origin, requestPermission() and the click. `known` is filled in when
+// the view is made; an answer given since reaches this page through requestPermission().
+constexpr std::string_view notification_script = R"(
+(() => {
+  const post = (message) => window.webkit.messageHandlers.kivoPage.postMessage(message);
+  const here = location.origin;
+  let permission = known.allowed.includes(here) ? "granted"
+                 : known.denied.includes(here) ? "denied" : "default";
+  const shown = new Map();
+  let last = 0;
+  class Notification extends EventTarget {
+    constructor(title, options = {}) {
+      super();
+      this.title = String(title);
+      this.body = options.body === undefined ? "" : String(options.body);
+      this.onclick = null;
+      this.onerror = null;
+      if (permission !== "granted") {
+        queueMicrotask(() => this.dispatch("error"));
+        return;
+      }
+      const id = ++last;
+      shown.set(id, this);
+      post({kind: "show", id, title: this.title, body: this.body});
+    }
+    dispatch(type) {
+      const event = new Event(type);
+      if (typeof this["on" + type] === "function") this["on" + type](event);
+      this.dispatchEvent(event);
+    }
+    close() {}
+    static get permission() { return permission; }
+    static requestPermission(callback) {
+      const answer = permission !== "default" ? Promise.resolve(permission)
+          : post({kind: "ask"}).then((allowed) => (permission = allowed ? "granted" : "denied"));
+      if (typeof callback === "function") answer.then(callback);
+      return answer;
+    }
   }
-  Once(const Once&) = delete;
-  Once& operator=(const Once&) = delete;
-  void operator()(Answer answer) {
-    if (auto finish = std::exchange(finish_, nullptr)) finish(std::move(answer));
-  }
-
- private:
-  std::function<void(Answer)> finish_;
-  Answer cautious_;
-};
-
-template <typename Answer>
-std::function<void(Answer)> once(std::function<void(Answer)> finish, Answer cautious) {
-  auto shared = std::make_shared<Once<Answer>>(std::move(finish), std::move(cautious));
-  return [shared](Answer answer) { (*shared)(std::move(answer)); };
-}
+  Object.defineProperty(window, "Notification", {value: Notification, writable: true,
+                                                 configurable: true});
+  Object.defineProperty(window, "__kivoNotificationClicked", {value: (id) => {
+    const notification = shown.get(id);
+    if (notification) notification.dispatch("click");
+  }});
+})();
+)";
 
 std::string origin_text(WKSecurityOrigin* origin) {
   std::string text = utf8(origin.protocol) + "://" + utf8(origin.host);
@@ -59,116 +88,100 @@ std::string origin_text(WKSecurityOrigin* origin) {
   return text;
 }
 
-bool is_attachment(NSURLResponse* response) {
-  if (![response isKindOfClass:[NSHTTPURLResponse class]]) return false;
-  NSString* disposition =
-      [(NSHTTPURLResponse*)response valueForHTTPHeaderField:@"Content-Disposition"];
-  return [disposition.lowercaseString hasPrefix:@"attachment"];
+WKUserScript* page_script(const std::string& source) {
+  return [[WKUserScript alloc] initWithSource:ns_string(source)
+                                injectionTime:WKUserScriptInjectionTimeAtDocumentStart
+                             forMainFrameOnly:NO];
 }
 
-// One download from its start to its end.
-struct DownloadState {
-  std::string name;
-  std::filesystem::path folder;
-  std::filesystem::path partial;
-};
+bool has(const std::vector<std::string>& origins, const std::string& origin) {
+  return std::ranges::find(origins, origin) != origins.end();
+}
 
 }  // namespace
 
-@implementation KivoPageRequests {
-  PageEvents* _events;
-  bool _ownPages;
-  int _dialogsOpen;
-  std::map<const void*, DownloadState> _states;
+namespace kivo::shell::engine {
+
+void install_page_requests(MacView& view, WKUserContentController* content) {
+  [content addUserScript:page_script(std::string(print_script))];
+  const auto known = view.parts().notification_origins ? view.parts().notification_origins()
+                                                       : NotificationOrigins{};
+  const std::string lists =
+      bridge::script_json(Json{{"allowed", known.allowed}, {"denied", known.denied}});
+  [content addUserScript:page_script("(() => { const known = " + lists + ";" +
+                                     std::string(notification_script) + "})();")];
+  [content addScriptMessageHandlerWithReply:view.delegate()
+                               contentWorld:WKContentWorld.pageWorld
+                                       name:page_handler];
 }
 
-- (instancetype)initWithSetup:(const ViewSetup&)setup {
-  if ((self = [super init])) {
-    _events = setup.page_events;
-    _ownPages = setup.own_pages;
-  }
-  return self;
-}
+}  // namespace kivo::shell::engine
 
-- (void)forget {
-  _events = nullptr;
-}
+@implementation KivoViewDelegate (PageRequests)
 
-- (PageEvents*)remoteEvents {
-  return _ownPages ? nullptr : _events;
-}
+// MARK: printing and notifications
 
-- (BOOL)waitingForUser {
-  return _dialogsOpen > 0;
-}
-
-- (void)dialogClosed {
-  if (_dialogsOpen > 0) --_dialogsOpen;
-}
-
-// MARK: the page's dialogs
-
-- (void)webView:(WKWebView*)webView
-    runJavaScriptAlertPanelWithMessage:(NSString*)message
-                      initiatedByFrame:(WKFrameInfo*)frame
-                     completionHandler:(void (^)(void))completionHandler {
-  if (_events == nullptr) {
-    completionHandler();
+- (void)userContentController:(WKUserContentController*)controller
+      didReceiveScriptMessage:(WKScriptMessage*)message
+                 replyHandler:(void (^)(id reply, NSString* error))replyHandler {
+  MacView* view = self.view;
+  PageEvents* events = view != nullptr ? view->remote_page_events() : nullptr;
+  NSDictionary* body = [message.body isKindOfClass:[NSDictionary class]] ? message.body : nil;
+  NSString* kind = [body[@"kind"] isKindOfClass:[NSString class]] ? body[@"kind"] : nil;
+  if (events == nullptr || kind == nil) {
+    replyHandler(nil, nil);
     return;
   }
-  ++_dialogsOpen;
-  __weak KivoPageRequests* weakSelf = self;
-  _events->script_dialog({.kind = ScriptDialog::Kind::alert, .message = utf8(message)},
-                         once<ScriptDialogAnswer>(
-                             [weakSelf, completionHandler](ScriptDialogAnswer) {
-                               [weakSelf dialogClosed];
-                               completionHandler();
-                             },
-                             {}));
+  const std::string origin = origin_text(message.frameInfo.securityOrigin);
+  if ([kind isEqualToString:@"print"]) {
+    // print() returns at once: the page does not wait for the dialog.
+    replyHandler(nil, nil);
+    [self print:view events:events];
+  } else if ([kind isEqualToString:@"ask"]) {
+    events->permission_requested(
+        {.origin = origin, .kinds = {SitePermission::notifications}},
+        answer_once<bool>([replyHandler](bool allowed) { replyHandler(@(allowed), nil); }, false));
+  } else if ([kind isEqualToString:@"show"]) {
+    replyHandler(nil, nil);
+    [self notify:view events:events origin:origin body:body];
+  } else {
+    replyHandler(nil, nil);
+  }
 }
 
-- (void)webView:(WKWebView*)webView
-    runJavaScriptConfirmPanelWithMessage:(NSString*)message
-                        initiatedByFrame:(WKFrameInfo*)frame
-                       completionHandler:(void (^)(BOOL))completionHandler {
-  if (_events == nullptr) {
-    completionHandler(NO);
-    return;
-  }
-  ++_dialogsOpen;
-  __weak KivoPageRequests* weakSelf = self;
-  _events->script_dialog({.kind = ScriptDialog::Kind::confirm, .message = utf8(message)},
-                         once<ScriptDialogAnswer>(
-                             [weakSelf, completionHandler](ScriptDialogAnswer answer) {
-                               [weakSelf dialogClosed];
-                               completionHandler(answer.confirmed ? YES : NO);
-                             },
-                             {}));
+- (void)print:(MacView*)view events:(PageEvents*)events {
+  __weak KivoWebView* weakView = view->webkit();
+  events->print_requested([weakView] {
+    KivoWebView* webView = weakView;
+    if (webView == nil) return;
+    NSPrintOperation* operation =
+        [webView printOperationWithPrintInfo:[NSPrintInfo sharedPrintInfo]];
+    // Without a frame of its own the operation's view prints blank pages.
+    operation.view.frame = webView.bounds;
+    operation.showsPrintPanel = YES;
+    operation.showsProgressPanel = YES;
+    [operation runOperation];
+  });
 }
 
-- (void)webView:(WKWebView*)webView
-    runJavaScriptTextInputPanelWithPrompt:(NSString*)prompt
-                              defaultText:(NSString*)defaultText
-                         initiatedByFrame:(WKFrameInfo*)frame
-                        completionHandler:(void (^)(NSString*))completionHandler {
-  if (_events == nullptr) {
-    completionHandler(nil);
-    return;
-  }
-  ++_dialogsOpen;
-  __weak KivoPageRequests* weakSelf = self;
-  _events->script_dialog(
-      {.kind = ScriptDialog::Kind::prompt,
-       .message = utf8(prompt),
-       .default_text = utf8(defaultText)},
-      once<ScriptDialogAnswer>(
-          [weakSelf, completionHandler](ScriptDialogAnswer answer) {
-            [weakSelf dialogClosed];
-            completionHandler(answer.confirmed && answer.text
-                                  ? [NSString stringWithUTF8String:answer.text->c_str()]
-                                  : nil);
-          },
-          {}));
+// Only an origin that the user allowed shows notifications: the script's own check is the
+// page's to change.
+- (void)notify:(MacView*)view
+        events:(PageEvents*)events
+        origin:(const std::string&)origin
+          body:(NSDictionary*)body {
+  const auto& known = view->parts().notification_origins;
+  if (!known || !has(known().allowed, origin)) return;
+  NSNumber* identifier = [body[@"id"] isKindOfClass:[NSNumber class]] ? body[@"id"] : nil;
+  NSString* title = [body[@"title"] isKindOfClass:[NSString class]] ? body[@"title"] : nil;
+  NSString* text = [body[@"body"] isKindOfClass:[NSString class]] ? body[@"body"] : nil;
+  if (identifier == nil) return;
+  const std::string clicked =
+      "window.__kivoNotificationClicked(" + std::to_string(identifier.longLongValue) + ");";
+  std::weak_ptr<bool> alive = view->alive();
+  events->notification({.title = utf8(title), .body = utf8(text)}, [view, alive, clicked] {
+    if (!alive.expired()) view->run_page_script(clicked);
+  });
 }
 
 // MARK: camera and microphone
@@ -177,9 +190,9 @@ struct DownloadState {
     requestMediaCapturePermissionForOrigin:(WKSecurityOrigin*)origin
                           initiatedByFrame:(WKFrameInfo*)frame
                                       type:(WKMediaCaptureType)type
-                           decisionHandler:(void (^)(WKPermissionDecision))decisionHandler
-    API_AVAILABLE(macos(12.0)) {
-  PageEvents* events = [self remoteEvents];
+                           decisionHandler:(void (^)(WKPermissionDecision))decisionHandler {
+  MacView* view = self.view;
+  PageEvents* events = view != nullptr ? view->remote_page_events() : nullptr;
   if (events == nullptr) {
     decisionHandler(WKPermissionDecisionDeny);
     return;
@@ -193,105 +206,35 @@ struct DownloadState {
   }
   events->permission_requested(
       {.origin = origin_text(origin), .kinds = std::move(kinds)},
-      once<bool>(
+      answer_once<bool>(
           [decisionHandler](bool allowed) {
             decisionHandler(allowed ? WKPermissionDecisionGrant : WKPermissionDecisionDeny);
           },
           false));
 }
 
-// MARK: downloads
+// MARK: files to upload
 
-// Attachments and responses the view cannot show are saved instead, as browsers do.
+// <input type=file>: the system's open panel, on the view's window, for files or folders, one or
+// more, as the input asks.
 - (void)webView:(WKWebView*)webView
-    decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
-                      decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler {
-  const bool download =
-      [self remoteEvents] != nullptr &&
-      (is_attachment(navigationResponse.response) || !navigationResponse.canShowMIMEType);
-  decisionHandler(download ? WKNavigationResponsePolicyDownload : WKNavigationResponsePolicyAllow);
-}
-
-- (void)webView:(WKWebView*)webView
-    navigationResponse:(WKNavigationResponse*)navigationResponse
-     didBecomeDownload:(WKDownload*)download API_AVAILABLE(macos(11.3)) {
-  [self watchDownload:download];
-}
-
-- (void)webView:(WKWebView*)webView
-     navigationAction:(WKNavigationAction*)navigationAction
-    didBecomeDownload:(WKDownload*)download API_AVAILABLE(macos(11.3)) {
-  [self watchDownload:download];
-}
-
-- (void)watchDownload:(WKDownload*)download API_AVAILABLE(macos(11.3)) {
-  if ([self remoteEvents] == nullptr) {
-    [download cancel:nil];
+    runOpenPanelWithParameters:(WKOpenPanelParameters*)parameters
+              initiatedByFrame:(WKFrameInfo*)frame
+             completionHandler:(void (^)(NSArray<NSURL*>* URLs))completionHandler {
+  NSWindow* window = webView.window;
+  if (self.view == nullptr || window == nil) {
+    completionHandler(nil);
     return;
   }
-  download.delegate = self;
-  _states[(__bridge const void*)download] = {};
-}
-
-- (void)download:(WKDownload*)download
-    decideDestinationUsingResponse:(NSURLResponse*)response
-                 suggestedFilename:(NSString*)suggestedFilename
-                 completionHandler:(void (^)(NSURL*))completionHandler API_AVAILABLE(macos(11.3)) {
-  auto& state = _states[(__bridge const void*)download];
-  state.name = kivo::shell::store::safe_download_name(utf8(suggestedFilename));
-  const auto folder = kivo::shell::store::download_dir(
-      kivo::shell::this_platform, kivo::shell::store::current_user_environment());
-  std::error_code error;
-  if (folder) std::filesystem::create_directories(*folder, error);
-  if (!folder || error) {
-    [self report:download failure:DownloadFailure::folder];
-    completionHandler(nil);  // cancels the download
-    return;
-  }
-  state.folder = *folder;
-  // WKDownload never writes over an existing file: the hidden name is free now.
-  state.partial = kivo::shell::store::partial_path(*folder, state.name);
-  completionHandler([NSURL fileURLWithPath:[NSString stringWithUTF8String:state.partial.c_str()]]);
-}
-
-- (void)downloadDidFinish:(WKDownload*)download API_AVAILABLE(macos(11.3)) {
-  auto& state = _states[(__bridge const void*)download];
-  NSProgress* progress = download.progress;
-  // A transfer the server ended early is no file.
-  if (progress.totalUnitCount > 0 && progress.completedUnitCount < progress.totalUnitCount) {
-    [self report:download failure:DownloadFailure::network];
-    return;
-  }
-  if (auto published = kivo::shell::store::publish_download(state.partial, state.name)) {
-    state.name = published->filename().string();
-    [self report:download failure:std::nullopt];
-  } else {
-    [self report:download failure:DownloadFailure::saving];
-  }
-}
-
-- (void)download:(WKDownload*)download
-    didFailWithError:(NSError*)error
-          resumeData:(NSData*)resumeData API_AVAILABLE(macos(11.3)) {
-  const bool cancelled =
-      [error.domain isEqualToString:NSURLErrorDomain] && error.code == NSURLErrorCancelled;
-  [self report:download failure:cancelled ? DownloadFailure::cancelled : DownloadFailure::network];
-}
-
-// Removes what a failed download left under our hidden name, and tells the window.
-- (void)report:(WKDownload*)download
-       failure:(std::optional<DownloadFailure>)failure API_AVAILABLE(macos(11.3)) {
-  const auto found = _states.find((__bridge const void*)download);
-  if (found == _states.end()) return;
-  DownloadState state = std::move(found->second);
-  _states.erase(found);
-  if (failure && !state.partial.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(state.partial, ignored);
-  }
-  if (PageEvents* events = [self remoteEvents]) {
-    events->download_ended({.name = state.name, .folder = state.folder, .failure = failure});
-  }
+  NSOpenPanel* panel = [NSOpenPanel openPanel];
+  panel.canChooseFiles = YES;
+  panel.canChooseDirectories = parameters.allowsDirectories;
+  panel.allowsMultipleSelection = parameters.allowsMultipleSelection;
+  panel.resolvesAliases = YES;
+  [panel beginSheetModalForWindow:window
+                completionHandler:^(NSModalResponse result) {
+                  completionHandler(result == NSModalResponseOK ? panel.URLs : nil);
+                }];
 }
 
 @end

@@ -1,58 +1,69 @@
 #include "shell/store/atomic_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <system_error>
+
+#include "shell/store/owner_process.h"
 
 namespace kivo::shell::store {
 namespace {
 
-// The temporary files of one target: ".<name>.<pid>.<attempt>.tmp".
-std::string temporary_prefix(const std::filesystem::path& target) {
-  return "." + target.filename().string() + ".";
-}
+// A temporary file's name: ".<target's name>.<pid>.<attempt>.tmp".
 constexpr std::string_view temporary_suffix = ".tmp";
 
-// The pid in a temporary file's name, when the name is one of ours for this target.
-std::optional<pid_t> temporary_owner(std::string_view name, std::string_view prefix) {
-  if (!name.starts_with(prefix) || !name.ends_with(temporary_suffix)) return std::nullopt;
-  name.remove_prefix(prefix.size());
+std::string temporary_name(const std::filesystem::path& target, unsigned attempt) {
+  return "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+         std::to_string(attempt) + std::string(temporary_suffix);
+}
+
+struct Temporary {
+  std::string_view target;  // the name of the file it was to replace
+  pid_t writer;
+};
+
+// What the name of one of our temporary files says; nothing for any other name.
+std::optional<Temporary> temporary_of(std::string_view name) {
+  if (!name.starts_with('.') || !name.ends_with(temporary_suffix)) return std::nullopt;
+  name.remove_prefix(1);
   name.remove_suffix(temporary_suffix.size());
-  const auto dot = name.find('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  const auto attempt = name.substr(dot + 1);
+  const auto attempt_dot = name.rfind('.');
+  if (attempt_dot == std::string_view::npos) return std::nullopt;
+  const auto attempt = name.substr(attempt_dot + 1);
   if (attempt.empty() || attempt.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
-  pid_t pid = 0;
-  const auto digits = name.substr(0, dot);
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-  if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return std::nullopt;
-  return pid;
+  name = name.substr(0, attempt_dot);
+  const auto pid_dot = name.rfind('.');
+  if (pid_dot == std::string_view::npos || pid_dot == 0) return std::nullopt;
+  const auto writer = pid_in_name(name.substr(pid_dot + 1));
+  if (!writer) return std::nullopt;
+  return Temporary{name.substr(0, pid_dot), *writer};
 }
 
 // A write killed half-way leaves its temporary file behind; it belongs to nobody once its
-// process is gone. Files of running processes (and of processes we cannot see) are left alone.
-void remove_abandoned_temporaries(const std::filesystem::path& target) {
-  const auto prefix = temporary_prefix(target);
+// process is gone. Files of running processes (and of processes we cannot see) are left alone,
+// and only regular files are removed. `target`: only the temporaries of that file's name.
+void remove_temporaries(const std::filesystem::path& dir, std::optional<std::string> target) {
   std::error_code ec;
-  std::filesystem::directory_iterator it(target.parent_path(), ec);
+  std::filesystem::directory_iterator it(dir, ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     const auto name = it->path().filename().string();
-    const auto owner = temporary_owner(name, prefix);
-    if (owner && ::kill(*owner, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+    const auto temporary = temporary_of(name);
+    if (!temporary || (target && temporary->target != *target)) continue;
+    std::error_code type_error;
+    if (!process_running(temporary->writer) && it->is_regular_file(type_error) && !type_error) {
+      ::unlink(it->path().c_str());
+    }
   }
 }
 
-// Where a write to `path` really goes: the final target of a chain of symbolic links when that
-// is a regular file or nothing yet, otherwise the path itself. So a link never leads the save to
-// replace a directory, a device or a pipe elsewhere.
-std::expected<std::filesystem::path, int> final_target(const std::filesystem::path& path) {
+}  // namespace
+
+std::expected<std::filesystem::path, int> write_target(const std::filesystem::path& path) {
   std::filesystem::path current = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
@@ -70,21 +81,29 @@ std::expected<std::filesystem::path, int> final_target(const std::filesystem::pa
   return std::unexpected(ELOOP);
 }
 
+namespace {
+
 // Creates a file next to the target that nobody else uses, with the target's permission bits
 // when it exists (0600 until they are set, never wider than either) and otherwise `new_file_mode`
-// less the umask.
+// less the umask. Either way its owner may read and write it: a file we cannot read back would be
+// asked for again at every start.
 std::expected<std::pair<int, std::filesystem::path>, int> create_temporary_beside(
     const std::filesystem::path& target, mode_t new_file_mode) {
+  constexpr mode_t owner_read_write = S_IRUSR | S_IWUSR;
   struct stat existing {};
   const bool keep_mode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    auto path =
-        target.parent_path() / (temporary_prefix(target) + std::to_string(::getpid()) + "." +
-                                std::to_string(attempt) + std::string(temporary_suffix));
+    auto path = target.parent_path() / temporary_name(target, attempt);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          keep_mode ? 0600 : new_file_mode);
+                          keep_mode ? owner_read_write : new_file_mode | owner_read_write);
     if (fd >= 0) {
-      if (keep_mode && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+      // A new file's bits are what the umask left; they change only when the owner lacks some.
+      struct stat created {};
+      const mode_t had = keep_mode                    ? existing.st_mode & 07777
+                         : ::fstat(fd, &created) == 0 ? created.st_mode & 07777
+                                                      : 0;
+      if ((keep_mode || (had & owner_read_write) != owner_read_write) &&
+          ::fchmod(fd, had | owner_read_write) != 0) {
         const int error = errno;
         ::close(fd);
         ::unlink(path.c_str());
@@ -135,11 +154,15 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path) 
   return text;
 }
 
+void remove_abandoned_temporaries(const std::filesystem::path& dir) {
+  remove_temporaries(dir, std::nullopt);
+}
+
 std::expected<void, int> replace_file(const std::filesystem::path& path, std::string_view bytes,
                                       mode_t new_file_mode) {
-  auto target = final_target(path);
+  auto target = write_target(path);
   if (!target) return std::unexpected(target.error());
-  remove_abandoned_temporaries(*target);
+  remove_temporaries(target->parent_path(), target->filename().string());
   auto temporary = create_temporary_beside(*target, new_file_mode);
   if (!temporary) return std::unexpected(temporary.error());
   auto [fd, temp_path] = std::move(*temporary);

@@ -1,9 +1,14 @@
 #include "shell/store/downloads.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
+
+#include "shell/store/owner_process.h"
 
 namespace kivo::shell::store {
 
@@ -65,11 +70,18 @@ std::size_t extension_start(std::string_view name) {
 // Past this many names taken, something is wrong with the folder rather than busy.
 constexpr unsigned most_names_tried = 10000;
 
+constexpr std::string_view partial_suffix = ".descarga";
+// WebKitGTK writes a download to a file of its own beside the destination and renames it there
+// once complete.
+constexpr std::string_view engine_suffix = ".wkdownload";
+constexpr std::string_view token_digits = "0123456789abcdef";
+constexpr std::size_t token_length = 12;
+
 std::string random_token() {
   std::random_device device;
-  std::uniform_int_distribution<unsigned> digit(0, 15);
+  std::uniform_int_distribution<std::size_t> digit(0, token_digits.size() - 1);
   std::string token;
-  for (int i = 0; i < 12; ++i) token += "0123456789abcdef"[digit(device)];
+  for (std::size_t i = 0; i < token_length; ++i) token += token_digits[digit(device)];
   return token;
 }
 
@@ -104,13 +116,47 @@ std::string numbered_name(std::string_view name, unsigned n) {
          std::string(name.substr(split));
 }
 
-std::string partial_name(std::string_view name, std::string_view token) {
-  return "." + std::string(name) + "." + std::string(token) + ".descarga";
+std::string partial_name(std::string_view name, pid_t writer, std::string_view token) {
+  return "." + std::string(name) + "." + std::to_string(writer) + "-" + std::string(token) +
+         std::string(partial_suffix);
+}
+
+std::optional<pid_t> partial_writer(std::string_view file_name) {
+  if (file_name.ends_with(engine_suffix)) file_name.remove_suffix(engine_suffix.size());
+  if (!file_name.starts_with('.') || !file_name.ends_with(partial_suffix)) return std::nullopt;
+  file_name.remove_suffix(partial_suffix.size());
+  const auto dot = file_name.rfind('.');
+  // A name of its own comes first: ".<name>.<pid>-<token>".
+  if (dot == std::string_view::npos || dot < 2) return std::nullopt;
+  const auto owner = file_name.substr(dot + 1);
+  const auto dash = owner.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto token = owner.substr(dash + 1);
+  if (token.size() != token_length ||
+      token.find_first_not_of(token_digits) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return pid_in_name(owner.substr(0, dash));
+}
+
+void remove_abandoned_partials(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const auto writer = partial_writer(it->path().filename().string());
+    // Regular files only, never followed through a link: the folder is the user's.
+    std::error_code type_error;
+    if (writer && !process_running(*writer) && it->is_regular_file(type_error) && !type_error &&
+        !it->is_symlink(type_error)) {
+      ::unlink(it->path().c_str());
+    }
+  }
 }
 
 std::filesystem::path partial_path(const std::filesystem::path& folder, std::string_view name) {
+  remove_abandoned_partials(folder);
   for (;;) {
-    auto path = folder / partial_name(name, random_token());
+    auto path = folder / partial_name(name, ::getpid(), random_token());
     std::error_code ignored;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) return path;
   }

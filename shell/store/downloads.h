@@ -2,11 +2,16 @@
 // written to, and the move to its own name when complete, which never replaces anything there.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "shell/store/no_replace_rename.h"
 
 namespace kivo::shell::store {
 
@@ -24,22 +29,27 @@ std::string safe_download_name(std::string_view suggested);
 std::string numbered_name(std::string_view name, unsigned n);
 
 // The hidden name beside the download's own under which it is written until complete:
-// ".informe.csv.<token>.descarga".
-std::string partial_name(std::string_view name, std::string_view token);
+// ".informe.csv.<pid>-<token>.descarga", after the process that writes it, so that what a killed
+// run leaves can be told from a download under way.
+std::string partial_name(std::string_view name, pid_t writer, std::string_view token);
+// The writer's pid when `file_name` is one of those hidden names, or the engine's own file
+// beside one ("….descarga.wkdownload"); nothing for any other name.
+std::optional<pid_t> partial_writer(std::string_view file_name);
 
 enum class DownloadFailure { network, cancelled, folder, saving };
 
-// A hidden path in `folder`, beside where `name` will go, that no file has now.
+// A hidden path in `folder`, beside where `name` will go, that no file has now. Hidden files that
+// downloads of processes no longer running left in the folder are removed first.
 std::filesystem::path partial_path(const std::filesystem::path& folder, std::string_view name);
+
+// Removes from `folder` the hidden files of downloads whose process no longer runs (a crash, a
+// kill); those of running processes, this one included, stay.
+void remove_abandoned_partials(const std::filesystem::path& folder);
 
 // Gives the complete file at `partial` the first free name among `name`, "name (1)", "name (2)"…
 // in its folder, never replacing a file, even one that appears meanwhile. The path it got, or
 // the error number; on failure `partial` is left where it was.
 std::expected<std::filesystem::path, int> publish_download(const std::filesystem::path& partial,
                                                            std::string_view name);
-
-// Renames `from` to `to` only when nothing has the name `to`: 0, EEXIST when something does, or
-// another error number.
-int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace kivo::shell::store

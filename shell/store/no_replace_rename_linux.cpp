@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "shell/store/downloads.h"
+#include "shell/store/no_replace_rename.h"
 
 namespace kivo::shell::store {
 

@@ -1,11 +1,10 @@
 #include "shell/store/site_permissions.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "shell/store/atomic_file.h"
+#include "shell/store/site_keys.h"
 
 namespace kivo::shell::store {
 
@@ -30,8 +29,6 @@ std::optional<SitePermission> kind_named(std::string_view name) {
 bool has(std::span<const SitePermission> kinds, SitePermission kind) {
   return std::ranges::find(kinds, kind) != kinds.end();
 }
-
-std::string description(int error) { return std::generic_category().message(error); }
 
 }  // namespace
 
@@ -77,12 +74,12 @@ std::string serialise_site_permissions(const SitePermissions& permissions) {
   return Json{{"version", 1}, {"sites", sites}}.dump(2) + "\n";
 }
 
-SitePermissions parse_site_permissions(std::string_view text) {
-  SitePermissions permissions;
+std::optional<SitePermissions> parse_site_permissions(std::string_view text) {
   const Json json = Json::parse(text, nullptr, false);
   if (!json.is_object() || !json.contains("sites") || !json["sites"].is_object()) {
-    return permissions;
+    return std::nullopt;
   }
+  SitePermissions permissions;
   for (const auto& [origin, kinds] : json["sites"].items()) {
     if (!askable_origin(origin) || !kinds.is_object()) continue;
     for (const auto& [name, value] : kinds.items()) {
@@ -96,31 +93,23 @@ SitePermissions parse_site_permissions(std::string_view text) {
 }
 
 SitePermissions load_site_permissions(const std::filesystem::path& file) {
-  const auto text = read_regular_file(file);
-  return text ? parse_site_permissions(*text) : SitePermissions{};
+  return load_kept_file<SitePermissions>(file, site_permissions_limit, parse_site_permissions);
 }
 
-std::expected<void, std::string> save_site_permissions(const std::filesystem::path& file,
-                                                       const SitePermissions& permissions) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return std::unexpected("No se pudo crear la carpeta de datos: " + ec.message());
-  // Which sites the user let in is nobody else's business: readable by the user alone.
-  if (auto written = replace_file(file, serialise_site_permissions(permissions), 0600); !written) {
-    return std::unexpected("No se pudieron guardar los permisos: " + description(written.error()));
-  }
-  return {};
+std::expected<Kept<SitePermissions>, std::string> store_site_permissions(
+    const std::filesystem::path& file, std::span<const PermissionAnswer> answers) {
+  const std::string site = answers.empty() ? "" : " de " + site_label(answers.back().origin);
+  return change_kept_file<SitePermissions>(
+      file, site_permissions_limit,
+      {"de permisos de los sitios", "No se pudo guardar tu respuesta sobre los permisos" + site},
+      parse_site_permissions,
+      [&](SitePermissions& now) {
+        for (const auto& a : answers) now.remember(a.origin, a.kind, a.allowed);
+      },
+      serialise_site_permissions);
 }
 
-bool askable_origin(std::string_view origin) {
-  for (const std::string_view scheme : {"https://", "http://"}) {
-    if (origin.starts_with(scheme) && origin.size() > scheme.size() &&
-        origin.find('/', scheme.size()) == std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
-}
+bool askable_origin(std::string_view origin) { return canonical_web_origin(origin); }
 
 std::string site_label(std::string_view origin) {
   if (const auto separator = origin.find("://"); separator != std::string_view::npos) {

@@ -2,6 +2,7 @@
 // camera or the microphone, remembered per origin and kind so that it is asked only once.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <map>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/store/kept_file.h"
 
 namespace kivo::shell::store {
 
@@ -30,20 +33,31 @@ class SitePermissions {
 };
 
 // The file's text: {"version": 1, "sites": {"<origin>": {"notifications": "allow", ...}}}.
-// Parsing keeps every well-formed entry and skips the rest; text that is not such an object
-// gives no answers at all.
+// Parsing keeps every well-formed entry of an askable origin and skips the rest; nothing for text
+// that is not such an object at all (a damaged file).
 std::string serialise_site_permissions(const SitePermissions& permissions);
-SitePermissions parse_site_permissions(std::string_view text);
+std::optional<SitePermissions> parse_site_permissions(std::string_view text);
 
 inline constexpr std::string_view site_permissions_file = "site-permissions.json";
-// A missing or unreadable file gives no answers.
-SitePermissions load_site_permissions(const std::filesystem::path& file);
-// Atomically, creating the folder when missing; the error's description in Spanish.
-std::expected<void, std::string> save_site_permissions(const std::filesystem::path& file,
-                                                       const SitePermissions& permissions);
+// Small by nature: a larger file is not ours, and is neither read whole nor kept.
+inline constexpr std::size_t site_permissions_limit = std::size_t{1} << 20;
 
-// Whether requests from the origin may be asked and remembered at all: web origins only
-// ("https://host[:port]", "http://host[:port]").
+// A missing, damaged or unreadable file gives no answers (it is left where it is until the next
+// answer sets it aside).
+SitePermissions load_site_permissions(const std::filesystem::path& file);
+
+struct PermissionAnswer {
+  std::string origin;
+  SitePermission kind;
+  bool allowed;
+};
+// Adds the answers to what the file holds at this moment, under the kept files' lock, and
+// writes it, creating the folder when missing. The error in Spanish, for the user.
+std::expected<Kept<SitePermissions>, std::string> store_site_permissions(
+    const std::filesystem::path& file, std::span<const PermissionAnswer> answers);
+
+// Whether requests from the origin may be asked and remembered at all: canonical web origins
+// only ("https://host[:port]", "http://host[:port]").
 bool askable_origin(std::string_view origin);
 // The site as the user reads it: the origin without its scheme ("kivo.miempresa.example",
 // "127.0.0.1:8080").

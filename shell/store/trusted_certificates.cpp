@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/store/atomic_file.h"
+#include "shell/store/site_keys.h"
 
 namespace kivo::shell::store {
 
@@ -19,13 +19,13 @@ std::string fingerprint_text(std::span<const unsigned char> digest) {
   return text;
 }
 
-std::vector<TrustedCertificate> parse_trusted_certificates(std::string_view json) {
+std::optional<std::vector<TrustedCertificate>> parse_trusted_certificates(std::string_view json) {
   const auto parsed = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-  std::vector<TrustedCertificate> certificates;
   if (!parsed.is_object() || !parsed.contains("certificates") ||
       !parsed["certificates"].is_array()) {
-    return certificates;
+    return std::nullopt;
   }
+  std::vector<TrustedCertificate> certificates;
   for (const auto& entry : parsed["certificates"]) {
     if (!entry.is_object()) continue;
     const auto text = [&](const char* key) -> std::string {
@@ -33,7 +33,8 @@ std::vector<TrustedCertificate> parse_trusted_certificates(std::string_view json
       return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
     TrustedCertificate certificate{text("host"), text("sha256"), text("pem")};
-    if (certificate.host.empty() || certificate.sha256.empty() || certificate.pem.empty()) {
+    if (!canonical_host(certificate.host) || certificate.sha256.empty() ||
+        certificate.pem.empty()) {
       continue;
     }
     certificates = with_trusted(std::move(certificates), std::move(certificate));
@@ -58,16 +59,21 @@ std::vector<TrustedCertificate> with_trusted(std::vector<TrustedCertificate> cer
 }
 
 std::vector<TrustedCertificate> read_trusted_certificates(const std::filesystem::path& dir) {
-  const auto text = read_regular_file(dir / trusted_certificates_file);
-  return text ? parse_trusted_certificates(*text) : std::vector<TrustedCertificate>{};
+  return load_kept_file<std::vector<TrustedCertificate>>(
+      dir / trusted_certificates_file, trusted_certificates_limit, parse_trusted_certificates);
 }
 
-std::expected<void, int> write_trusted_certificates(
-    const std::filesystem::path& dir, const std::vector<TrustedCertificate>& certificates) {
-  std::error_code ignored;
-  std::filesystem::create_directories(dir, ignored);
-  return replace_file(dir / trusted_certificates_file, serialize_trusted_certificates(certificates),
-                      0600);
+std::expected<Kept<std::vector<TrustedCertificate>>, std::string> store_trusted_certificates(
+    const std::filesystem::path& dir, std::span<const TrustedCertificate> certificates) {
+  const std::string host = certificates.empty() ? "" : " de «" + certificates.back().host + "»";
+  return change_kept_file<std::vector<TrustedCertificate>>(
+      dir / trusted_certificates_file, trusted_certificates_limit,
+      {"de certificados de confianza", "No se pudo guardar la confianza en el certificado" + host},
+      parse_trusted_certificates,
+      [&](std::vector<TrustedCertificate>& now) {
+        for (const auto& c : certificates) now = with_trusted(std::move(now), c);
+      },
+      serialize_trusted_certificates);
 }
 
 }  // namespace kivo::shell::store

@@ -55,9 +55,19 @@ std::expected<int, std::string> run_app(Builder builder, Context context,
   });
 }
 
+int time_factor() {
+  const char* text = std::getenv("KIVO_TEST_TIME_FACTOR");
+  const int factor = text == nullptr ? 1 : std::atoi(text);
+  return factor > 1 ? factor : 1;
+}
+
+std::chrono::milliseconds scaled(std::chrono::milliseconds duration) {
+  return duration * time_factor();
+}
+
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   if (done()) return true;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   wxGUIEventLoop loop;
   wxTimer timer;
   bool checking = false;  // a predicate that waits itself must not be re-entered

@@ -23,7 +23,13 @@ using namespace std::chrono_literals;
 std::expected<int, std::string> run_app(Builder builder, Context context,
                                         std::function<void(App&)> body);
 
-// Lets the event loop run until `done` holds or the time is up; returns done().
+// How much longer than on a quiet machine waits may take here: KIVO_TEST_TIME_FACTOR (a whole
+// number, 1 when unset), which the sanitizer builds and busy machines set higher.
+int time_factor();
+// `duration` times time_factor(): for the few fixed pauses that let something happen.
+std::chrono::milliseconds scaled(std::chrono::milliseconds duration);
+
+// Lets the event loop run until `done` holds or the time is up (`timeout` scaled); returns done().
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 // Lets the event loop run for a while: for checks that something does not happen.
 void pump_for(std::chrono::milliseconds duration);

@@ -5,8 +5,11 @@
 #include <map>
 #include <set>
 
+#include "shell/engine/text_mac.h"
 #include "shell/wx/desktop_notifier.h"
 
+using kivo::shell::engine::ns_string;
+using kivo::shell::engine::utf8;
 using kivo::shell::wx::DesktopNotification;
 
 // Shows our notifications while the application is in front too, and runs their actions.
@@ -19,7 +22,7 @@ using kivo::shell::wx::DesktopNotification;
 }
 
 - (void)setAction:(std::function<void()>)action forIdentifier:(NSString*)identifier {
-  _actions[identifier.UTF8String] = std::move(action);
+  _actions[utf8(identifier)] = std::move(action);
 }
 
 - (void)userNotificationCenter:(UNUserNotificationCenter*)center
@@ -37,7 +40,7 @@ using kivo::shell::wx::DesktopNotification;
       [response.actionIdentifier isEqualToString:@"abrir"];
   // Delegate calls may come on another queue; actions touch windows.
   dispatch_async(dispatch_get_main_queue(), ^{
-    const auto found = self->_actions.find(identifier.UTF8String);
+    const auto found = self->_actions.find(utf8(identifier));
     if (found == self->_actions.end()) return;
     auto action = found->second;
     self->_actions.erase(found);
@@ -50,10 +53,6 @@ using kivo::shell::wx::DesktopNotification;
 namespace kivo::shell::wx {
 
 namespace {
-
-NSString* ns_string(const std::string& text) {
-  return [NSString stringWithUTF8String:text.c_str()];
-}
 
 class MacNotifier final : public DesktopNotifier {
  public:
@@ -81,7 +80,7 @@ class MacNotifier final : public DesktopNotifier {
     // Asked once by the system; a refusal, now or earlier, means the window shows it instead.
     auto fallback = std::make_shared<std::function<void()>>(std::move(unreachable));
     [center requestAuthorizationWithOptions:UNAuthorizationOptionAlert
-                          completionHandler:^(BOOL granted, NSError* error) {
+                          completionHandler:^(BOOL granted, NSError*) {
                             if (!granted) {
                               dispatch_async(dispatch_get_main_queue(), ^{
                                 if (*fallback) (*fallback)();

@@ -9,6 +9,7 @@
 #include "shell/wx/menu_bar.h"
 #include "shell/wx/page_recovery.h"
 #include "shell/wx/page_requests.h"
+#include "shell/wx/page_services.h"
 #include "shell/wx/page_tools.h"
 #include "shell/wx/shell_app.h"
 
@@ -61,7 +62,7 @@ bool ShellFrame::create_view(const std::string& url, engine::View* opener) {
   if (!own_pages_) {
     recovery_ = std::make_unique<PageRecovery>(app_, *this, *view_);
     closing_ = std::make_unique<ClosingGuard>(*this, *view_, popup_.has_value());
-    tools_ = std::make_unique<PageTools>(*this, *view_);
+    tools_ = std::make_unique<PageTools>(*this, *view_, app_.page_services());
   }
   holder_ =
       new wxNativeWindow(this, wxID_ANY, static_cast<wxNativeWindowHandle>(view_->native_handle()));
@@ -125,6 +126,7 @@ void ShellFrame::navigated() {
   // A new document has none of the old one's event listeners.
   app_.listeners().forget_window(label_);
   if (page_requests_) page_requests_->page_loaded();
+  if (tools_) tools_->page_shown();
 }
 
 void ShellFrame::loaded() {

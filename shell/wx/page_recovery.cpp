@@ -187,7 +187,7 @@ void PageRecovery::ask_about_certificate() {
         // The window may have gone, or moved on, while the question was open.
         if (alive.expired() || window_.IsBeingDeleted() || !trust) return;
         if (!failed_ || failed_->url != url) return;
-        app_.trust_certificate(certificate);
+        app_.trust_certificate(certificate, window_);
         retry_now();
       });
 }

@@ -129,7 +129,7 @@ void PageRequests::ask_permissions() {
                    if (choice.dismissed) {
                      for (const auto kind : kinds) dismissed_.insert({origin, kind});
                    } else {
-                     app_.page_services().remember(origin, kinds, choice.accepted);
+                     app_.page_services().remember(origin, kinds, choice.accepted, frame_);
                    }
                    asked.answer(choice.accepted);
                    ask_permissions();

@@ -1,15 +1,36 @@
 #include "shell/wx/page_tools.h"
 
+#include <cmath>
+
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
 #include "shell/engine/engine.h"
-#include "shell/rules/zoom.h"
 #include "shell/wx/find_bar.h"
+#include "shell/wx/page_services.h"
 
 namespace kivo::shell::wx {
 
-PageTools::PageTools(wxFrame& frame, engine::View& view) : frame_(frame), view_(view) {}
+namespace {
+
+// Levels come back from the engine as floats: nearer than this is the same level.
+constexpr double same_zoom = 0.005;
+
+}  // namespace
+
+PageTools::PageTools(wxFrame& frame, engine::View& view, PageServices& services)
+    : frame_(frame), view_(view), services_(services) {}
+
+void PageTools::page_shown() {
+  const double level = services_.zoom(view_.url());
+  if (std::abs(view_.zoom() - level) > same_zoom) view_.set_zoom(level);
+}
+
+void PageTools::zoom(rules::ZoomStep step) {
+  const double level = rules::next_zoom(view_.zoom(), step);
+  view_.set_zoom(level);
+  services_.set_zoom(view_.url(), level, frame_);
+}
 
 void PageTools::shortcut(rules::Shortcut shortcut) {
   // Out of the engine's key handler first: the find bar takes the keyboard.
@@ -22,13 +43,13 @@ void PageTools::shortcut(rules::Shortcut shortcut) {
         view_.go_forward();
         return;
       case rules::Shortcut::zoom_in:
-        view_.set_zoom(rules::next_zoom(view_.zoom(), rules::ZoomStep::in));
+        zoom(rules::ZoomStep::in);
         return;
       case rules::Shortcut::zoom_out:
-        view_.set_zoom(rules::next_zoom(view_.zoom(), rules::ZoomStep::out));
+        zoom(rules::ZoomStep::out);
         return;
       case rules::Shortcut::zoom_reset:
-        view_.set_zoom(rules::next_zoom(view_.zoom(), rules::ZoomStep::reset));
+        zoom(rules::ZoomStep::reset);
         return;
       case rules::Shortcut::find:
         open_find_bar();

@@ -1,5 +1,5 @@
 // What the keys of a remote page's window do once the page has left them unhandled: history,
-// zoom (kept for the window's life: the view keeps its level across pages) and the find bar.
+// zoom (kept per site, in every window and across restarts) and the find bar.
 #pragma once
 
 #include <optional>
@@ -7,6 +7,7 @@
 #include <wx/event.h>
 
 #include "shell/rules/shortcuts.h"
+#include "shell/rules/zoom.h"
 
 class wxFrame;
 
@@ -17,14 +18,17 @@ class View;
 namespace kivo::shell::wx {
 
 class FindBar;
+class PageServices;
 
 class PageTools final : public wxEvtHandler {
  public:
-  PageTools(wxFrame& frame, engine::View& view);
+  PageTools(wxFrame& frame, engine::View& view, PageServices& services);
   PageTools(const PageTools&) = delete;
   PageTools& operator=(const PageTools&) = delete;
 
   void shortcut(rules::Shortcut shortcut);
+  // A new page is shown: it gets the zoom the user gave its site.
+  void page_shown();
   // The matches of the text last looked for.
   void found(std::optional<int> matches);
   // The find bar, once Ctrl+F has made it.
@@ -32,9 +36,11 @@ class PageTools final : public wxEvtHandler {
 
  private:
   void open_find_bar();
+  void zoom(rules::ZoomStep step);
 
   wxFrame& frame_;
   engine::View& view_;
+  PageServices& services_;
   FindBar* find_bar_ = nullptr;
 };
 

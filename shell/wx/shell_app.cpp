@@ -8,7 +8,6 @@
 #include "shell/bridge/page_library_ops.h"
 #include "shell/bridge/page_origin.h"
 #include "shell/rules/popup_placement.h"
-#include "shell/store/trusted_certificates.h"
 #include "shell/store/user_dirs.h"
 #include "shell/wx/app_menu_bar.h"
 #include "shell/wx/frame.h"
@@ -96,17 +95,20 @@ bool ShellApp::OnInit() {
   // The website data, and with it the network process, before the first window asks for a page.
   const auto env = store::current_user_environment();
   const auto data_dir = found(store::app_data_dir(this_platform, env, context_.package.identifier));
-  page_services_ = std::make_unique<PageServices>(context_.package, data_dir);
+  page_services_ = std::make_unique<PageServices>(
+      context_.package,
+      PageServices::Folders{
+          .data = data_dir,
+          .config = found(store::app_config_dir(this_platform, env, context_.package.identifier)),
+          .downloads = store::download_dir(this_platform, env)});
   engine_ = engine::Engine::start(
       {.assets =
            [this](std::string_view path) { return bridge::serve_asset(context_.assets, path); },
        .data_dir = data_dir,
        .cache_dir = found(store::app_cache_dir(this_platform, env, context_.package.identifier)),
        .notification_origins = [this] { return page_services_->notification_origins(); }});
-  if (const auto data = store::app_data_dir(this_platform, env, context_.package.identifier)) {
-    for (const auto& trusted : store::read_trusted_certificates(*data)) {
-      engine_->trust_certificate(trusted.host, trusted.pem);
-    }
+  for (const auto& trusted : page_services_->trusted_certificates()) {
+    engine_->trust_certificate(trusted.host, trusted.pem);
   }
   engine_->on_network_change([this] {
     for (auto* frame : frames()) frame->network_changed();
@@ -232,15 +234,9 @@ const rules::PageFonts& ShellApp::error_page_fonts() {
   return *error_page_fonts_;
 }
 
-void ShellApp::trust_certificate(const engine::Certificate& certificate) {
+void ShellApp::trust_certificate(const engine::Certificate& certificate, wxWindow& asking) {
   engine_->trust_certificate(certificate.host, certificate.pem);
-  const auto data = store::app_data_dir(this_platform, store::current_user_environment(),
-                                        context_.package.identifier);
-  if (!data) return;
-  // Kept for the next start; should the file not be written, the trust lasts this run only.
-  (void)store::write_trusted_certificates(
-      *data, store::with_trusted(store::read_trusted_certificates(*data),
-                                 {certificate.host, certificate.facts.sha256, certificate.pem}));
+  page_services_->trust({certificate.host, certificate.facts.sha256, certificate.pem}, asking);
 }
 
 std::optional<int> ShellApp::own_item_wx_id(std::string_view id) const {

@@ -46,8 +46,9 @@ class ShellApp final : public wxApp, public App {
   engine::Engine& engine() { return *engine_; }
   // The faces of our error pages, from the packaged fonts.
   const rules::PageFonts& error_page_fonts();
-  // Trusts the certificate for its host from now on, and at every start.
-  void trust_certificate(const engine::Certificate& certificate);
+  // Trusts the certificate for its host from now on, and at every start; a failure to keep it is
+  // told in the notice bar of the window that asked.
+  void trust_certificate(const engine::Certificate& certificate, wxWindow& asking);
   void frame_closing(ShellFrame& frame);
   void page_message(const std::string& label, std::uint64_t serial, std::string_view message);
   void menu_command(int id, ShellFrame& frame);

@@ -29,20 +29,31 @@ SHOTS_COPY = os.environ.get("KIVO_SHOTS_COPY", "/tmp/kivo-shots")
 
 CONFIG_DIR_NAME = "com.mareloworks.kivo"
 
+# Every wait below is multiplied by this: a slow machine or a sanitizer build sets it higher
+# (CMake passes KIVO_TEST_TIME_FACTOR to the tests; the C++ fixtures read it too).
+TIME_FACTOR = max(1.0, float(os.environ.get("KIVO_TEST_TIME_FACTOR") or 1))
+
+
+def scaled(seconds):
+    """A wait of `seconds` on a quiet machine, as long as it needs to be on this one."""
+    return seconds * TIME_FACTOR
+
 
 class Timeout(AssertionError):
     pass
 
 
 def wait_for(predicate, timeout, what, interval=0.1):
-    """Polls predicate until it returns something truthy; fails naming `what` after timeout s."""
+    """Polls predicate until it returns something truthy; fails naming `what` after timeout s
+    (scaled)."""
+    timeout = scaled(timeout)
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise Timeout(f"timed out after {timeout} s waiting for {what}")
+            raise Timeout(f"timed out after {timeout:g} s waiting for {what}")
         time.sleep(interval)
 
 
@@ -64,12 +75,12 @@ class Xvfb:
         os.close(write_fd)
         # Xvfb writes its display number and a line feed to the descriptor once it is ready.
         number = b""
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + scaled(20)
         try:
             while not number.endswith(b"\n"):
                 left = deadline - time.monotonic()
                 if left <= 0 or not select.select([read_fd], [], [], left)[0]:
-                    raise RuntimeError("Xvfb did not report a display within 20 s")
+                    raise RuntimeError(f"Xvfb did not report a display within {scaled(20):g} s")
                 chunk = os.read(read_fd, 16)
                 if not chunk:
                     raise RuntimeError("Xvfb ended before reporting a display")
@@ -108,7 +119,7 @@ class X:
 
     def run(self, *args, check=True, timeout=15):
         result = subprocess.run(list(args), env=self.env, capture_output=True, text=True,
-                                timeout=timeout)
+                                timeout=scaled(timeout))
         if check and result.returncode != 0:
             raise AssertionError(f"{args[0]} failed ({result.returncode}): {result.stderr.strip()}")
         return result
@@ -189,7 +200,7 @@ class X:
     def image(self, wid):
         """The window's current content as an Image."""
         result = subprocess.run(["import", "-window", str(wid), "-depth", "8", "ppm:-"],
-                                env=self.env, capture_output=True, timeout=30)
+                                env=self.env, capture_output=True, timeout=scaled(30))
         if result.returncode != 0:
             raise AssertionError("import failed: " + result.stderr.decode(errors="replace"))
         # Binary PPM: "P6", width, height, maximum value, one white-space byte, then RGB.
@@ -425,6 +436,7 @@ class Listener:
         self.port = port
         self.connections = 0
         self.sockets = []
+        self.threads = []
         self.stop = threading.Event()
         for family, host in ((socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")):
             try:
@@ -443,7 +455,9 @@ class Listener:
             sock.listen(16)
             sock.settimeout(0.2)
             self.sockets.append(sock)
-            threading.Thread(target=self._accept, args=(sock,), daemon=True).start()
+            thread = threading.Thread(target=self._accept, args=(sock,), daemon=True)
+            thread.start()
+            self.threads.append(thread)
 
     def _accept(self, sock):
         while not self.stop.is_set():
@@ -455,7 +469,10 @@ class Listener:
             conn.close()
 
     def close(self):
+        """Stops listening; the port is free again when this returns."""
         self.stop.set()
+        for thread in self.threads:
+            thread.join()  # an accept still waiting would keep the socket listening
         for sock in self.sockets:
             sock.close()
 
@@ -546,9 +563,9 @@ class App:
 
     def wait(self, timeout=30):
         try:
-            return self.proc.wait(timeout)
+            return self.proc.wait(scaled(timeout))
         except subprocess.TimeoutExpired:
-            raise Timeout(f"the application did not end within {timeout} s")
+            raise Timeout(f"the application did not end within {scaled(timeout):g} s")
 
     def running(self):
         return self.proc.poll() is None
@@ -636,3 +653,23 @@ class AppTestCase(unittest.TestCase):
             return self.x.screenshot(wid, self.shot_name(what))
         except Exception:  # noqa: BLE001
             return None
+
+
+# --------------------------------------------------------------------------------------------
+# Running a test file
+
+
+def main():
+    """Runs the calling test file: every case, or those named as Class.test_name; with
+    --list, prints the names of its cases one a line instead (CMake registers each as a test)."""
+    if sys.argv[1:] == ["--list"]:
+        def cases(suite):
+            for item in suite:
+                if isinstance(item, unittest.TestSuite):
+                    yield from cases(item)
+                else:
+                    yield item.id().split(".", 1)[1]  # without the module, "__main__"
+        suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
+        print("\n".join(cases(suite)))
+        return
+    unittest.main(module="__main__", verbosity=2)

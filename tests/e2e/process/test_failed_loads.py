@@ -2,13 +2,10 @@
 page, loading by itself once the server is back, Recargar from the menu, a certificate that the
 user trusts once, one that changes, and a window closed while its certificate question is up."""
 
-import os
 import tempfile
-import time
-import unittest
 
-from harness import (AppTestCase, Installation, free_port, near, self_signed_certificate,
-                     settings_json, wait_for)
+from harness import (TIME_FACTOR, AppTestCase, Installation, Listener, free_port, main, near,
+                     self_signed_certificate, settings_json, wait_for)
 
 PAGE_GREEN = near("#1d6b3a", 6)  # the installation's test page
 INK = near("#111014", 6)         # our error page, like the connection page
@@ -39,10 +36,17 @@ class FailedLoads(AppTestCase):
 
     def test_recargar_from_the_menu_goes_to_the_failed_address_at_once(self):
         port = free_port()
+        # Until the installation is back, each attempt is taken and dropped, so that the test
+        # sees the automatic ones: 2 s after the first failure, then 4 s, 8 s, ... The engine
+        # may open two connections for one attempt; after five, the next attempt is 8 s away.
+        down = Listener(port)
+        self.addCleanup(down.close)
         self.home.seed_settings(settings_json(f"http://127.0.0.1:{port}/app"))
         self.start()
         wid = self.main_window()
         wait_for(lambda: self.error_page_shown(wid), 30, "our error page")
+        wait_for(lambda: down.connections >= 5, 60, "the automatic attempts")
+        down.close()
 
         back = Installation(port=port)
         self.addCleanup(back.close)
@@ -52,8 +56,8 @@ class FailedLoads(AppTestCase):
         self.x.key("Down")
         self.x.key("Down")
         self.x.key("Return")
-        # Well before the next automatic attempt (at least 2 s after the first failure, then 4 s).
-        back.wait_request("/app", timeout=1.5)
+        # Well before the next automatic attempt.
+        back.wait_request("/app", timeout=min(1.5, 6 / TIME_FACTOR))
         wait_for(lambda: self.x.image(wid).fraction(PAGE_GREEN) > 0.5, 30,
                  "the installation's page")
 
@@ -66,12 +70,15 @@ class FailedLoads(AppTestCase):
         self.start()
         wid = self.main_window()
         self.server.wait_request("/bucle")
-        time.sleep(1.5)  # the page has begun its endless loop
-        # The engine notices a stuck page once it has something to give it: a click, a key.
-        self.x.focus(wid)
-        self.x.run("xdotool", "mousemove", "--window", str(wid), "300", "300", "click", "1")
-        self.x.key("a")
-        prompt = self.x.wait_window("La página no responde", timeout=20)
+
+        # The engine notices a stuck page once it has something to give it: a click, a key. The
+        # page begins its loop a moment after it loads; until then the input is simply handled.
+        def nudge():
+            self.x.focus(wid)
+            self.x.run("xdotool", "mousemove", "--window", str(wid), "300", "300", "click", "1")
+            self.x.key("a")
+            return self.x.windows("La página no responde")
+        prompt = wait_for(nudge, 30, "the question about the stuck page", interval=2)[0]
         self.x.screenshot(prompt, "page-not-answering")
         # "Esperar" is the default; the user picks "Volver a cargar".
         self.x.focus(prompt)
@@ -160,4 +167,4 @@ class FailedLoads(AppTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -2,9 +2,9 @@
 whole first run typed on the keyboard."""
 
 import os
-import unittest
 
-from harness import AppTestCase, Listener, dark, focus_ring, near, settings_json, wait_for
+from harness import (AppTestCase, Listener, dark, focus_ring, main, near, settings_json,
+                     wait_for)
 
 ONBOARDING_INNER = (540, 700)
 CARD = near("#fffdf9", 4)
@@ -152,4 +152,4 @@ class FirstStart(AppTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

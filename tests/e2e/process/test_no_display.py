@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import App, Home, Installation
+from harness import App, Home, Installation, main
 
 PREFIX = "error al ejecutar KIVO Desktop: "
 
@@ -32,4 +32,4 @@ class NoDisplay(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -4,9 +4,8 @@ symbolic link, and a save under a file-size limit."""
 import os
 import resource
 import stat
-import unittest
 
-from harness import AppTestCase, focus_ring, near, settings_json, wait_for
+from harness import AppTestCase, focus_ring, main, near, settings_json, wait_for
 
 ERROR_BOX = near("#fbe9ed", 3)
 
@@ -95,4 +94,4 @@ class SettingsFile(AppTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -2,9 +2,8 @@
 sessions that survive a restart."""
 
 import os
-import unittest
 
-from harness import AppTestCase, near, wait_for
+from harness import AppTestCase, main, near, wait_for
 
 MAIN_INNER = (1280, 820)
 MAIN_MIN_INNER = (900, 600)
@@ -80,4 +79,4 @@ class StoredServer(AppTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

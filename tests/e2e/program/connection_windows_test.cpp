@@ -139,7 +139,7 @@ TEST_F(ProgramTest, FirstStartShowsTheOnboardingPageInItsOwnFonts) {
                          "Pegar|Ctrl+V", "Seleccionar todo|Ctrl+A"}));
 
     // Let the swapped-in fonts paint before the picture is taken.
-    shell::testing::pump_for(500ms);
+    shell::testing::pump_for(shell::testing::scaled(500ms));
     keep_screenshot(app, "onboarding", "onboarding-540x700.png", {540, 700});
   });
 
@@ -173,7 +173,7 @@ TEST_F(ProgramTest, NarrowWindowRulesApplyAt520PixelsAndNotAt521) {
     ASSERT_TRUE(shell::testing::resize_page(app, "onboarding", {520, 700}));
     ASSERT_TRUE(wait_js(app, "onboarding", "return document.documentElement.clientWidth === 520"));
     EXPECT_EQ(js(app, "onboarding", measure), R"([520,true,"24px","40px","42px"])");
-    shell::testing::pump_for(500ms);
+    shell::testing::pump_for(shell::testing::scaled(500ms));
     keep_screenshot(app, "onboarding", "onboarding-520x700.png", {520, 700});
 
     ASSERT_TRUE(shell::testing::resize_page(app, "onboarding", {521, 700}));

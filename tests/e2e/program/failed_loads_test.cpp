@@ -68,7 +68,7 @@ void StuckPageTest::reload_and_move_away_from(const std::string& stuck) {
   store(server.origin() + stuck);
   run_program([&](shell::App& app) {
     ASSERT_TRUE(wait_until([&] { return server.count(stuck) == 1; }, 20s));
-    shell::testing::pump_for(800ms);  // the loop has begun
+    shell::testing::pump_for(shell::testing::scaled(800ms));  // the loop has begun
 
     ASSERT_TRUE(activate_own_item(app, "main", "reload"));
     EXPECT_TRUE(wait_until([&] { return server.count(stuck) == 2; }, 20s))

@@ -102,7 +102,7 @@ TEST(Closing, TheMenusQuitAndAStuckPageCloseWithoutAsking) {
     write_draft(app);
     ASSERT_EQ(js(app, "main", "document.getElementById('ocupar').focus(); return 1"), "1");
     press(app, "main", "Return");
-    pump_for(300ms);
+    pump_for(shell::testing::scaled(300ms));
     ASSERT_TRUE(shell::testing::close_as_window_manager(app, "main"));
     EXPECT_TRUE(wait_until([&] { return app.window("main") == nullptr; }, 15s));
 

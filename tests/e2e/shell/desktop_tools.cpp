@@ -54,7 +54,7 @@ bool run_tool(const std::vector<std::string>& argv, std::chrono::milliseconds ti
 bool press(const std::string& keys) {
   const bool sent = run_tool({"xdotool", "key", "--clearmodifiers", keys});
   // The keys reach the toolkit through the display: let it handle them.
-  shell::testing::pump_for(200ms);
+  shell::testing::pump_for(shell::testing::scaled(200ms));
   return sent;
 }
 
@@ -85,7 +85,7 @@ bool screenshot(const std::string& name) {
   std::filesystem::create_directories(artifacts, ignored);
   const auto shot = artifacts / (name + ".png");
   // What was asked last must be on screen first.
-  shell::testing::pump_for(300ms);
+  shell::testing::pump_for(shell::testing::scaled(300ms));
   if (!run_tool({"import", "-window", "root", shot.string()})) return false;
   std::filesystem::create_directories("/tmp/kivo-shots", ignored);
   std::filesystem::copy_file(shot, std::filesystem::path("/tmp/kivo-shots") / shot.filename(),

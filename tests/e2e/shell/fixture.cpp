@@ -104,7 +104,7 @@ shell::WindowSpec external_window(std::string label, std::string url) {
 bool wait_js(shell::App& app, std::string_view label, std::string_view condition,
              std::chrono::milliseconds timeout) {
   // Polled from here rather than from wait_until's predicate: eval_js itself waits.
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + shell::testing::scaled(timeout);
   while (std::chrono::steady_clock::now() < deadline) {
     const auto result = shell::testing::eval_js(app, label, condition, 2s);
     if (result && *result == "true") return true;

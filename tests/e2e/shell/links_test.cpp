@@ -100,7 +100,7 @@ TEST(Links, OtherSitesAndApplicationsLeaveThroughTheOpenerWhileThePageStays) {
                            where.substr(1, where.size() - 2) + " click 3")
                               .c_str()),
               0);
-    pump_for(500ms);
+    pump_for(shell::testing::scaled(500ms));  // the menu opens
     // Open link, then open link in new window.
     ASSERT_EQ(std::system("xdotool key Down Down Return"), 0);
     EXPECT_TRUE(wait_until([&] { return opener.calls().size() == before + 1; }, 5s));

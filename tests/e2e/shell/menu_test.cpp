@@ -113,6 +113,7 @@ TEST(Menu, OwnItemsReachEveryHandlerAndStandardItemsNone) {
         ASSERT_TRUE(shell::testing::activate_own_item(app, "onboarding", "change"));
         ASSERT_TRUE(shell::testing::activate_standard_item(app, "onboarding", Kind::copy));
         ASSERT_TRUE(shell::testing::activate_standard_item(app, "onboarding", Kind::undo));
+        shell::testing::wait_until([&] { return second.size() >= 2; }, 5s);
         shell::testing::pump_for(200ms);
       });
   ASSERT_TRUE(status) << status.error();

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "shell/testing/testing.h"
+
 extern char** environ;
 
 namespace kivo::e2e {
@@ -110,7 +112,8 @@ std::expected<std::unique_ptr<NotificationService>, std::string> NotificationSer
   if (posix_spawnp(&service->daemon_, "dbus-daemon", nullptr, nullptr, argv, environ) != 0) {
     return std::unexpected("cannot start dbus-daemon");
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline =
+      std::chrono::steady_clock::now() + shell::testing::scaled(std::chrono::seconds(10));
   while (!can_connect(service->address_)) {
     if (std::chrono::steady_clock::now() > deadline) return std::unexpected("no bus");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -55,7 +55,8 @@ TEST(PackagedPages, StillLoadAfterTheFirstPackagedWindowHasClosed) {
     ASSERT_TRUE(wait_js(app, "onboarding", "return window.appLoaded === true"));
     app.window("onboarding")->request_close();
     ASSERT_TRUE(wait_until([&] { return app.window("onboarding") == nullptr; }, 5s));
-    shell::testing::pump_for(300ms);  // let wx delete the closed window and its view
+    // Let wx delete the closed window and its view.
+    shell::testing::pump_for(shell::testing::scaled(300ms));
 
     ASSERT_TRUE(app.create_window(packaged_window("settings")));
     EXPECT_TRUE(wait_js(app, "settings", "return window.appLoaded === true"));

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/testing/testing.h"
+
 namespace kivo::e2e {
 
 std::expected<PrivateDisplay, std::string> PrivateDisplay::start() {
@@ -32,7 +34,8 @@ std::expected<PrivateDisplay, std::string> PrivateDisplay::start() {
   close(ready[1]);
   std::string number;
   pollfd wait{ready[0], POLLIN, 0};
-  while (number.find('\n') == std::string::npos && poll(&wait, 1, 15000) > 0) {
+  const auto timeout = static_cast<int>(shell::testing::scaled(std::chrono::seconds(15)).count());
+  while (number.find('\n') == std::string::npos && poll(&wait, 1, timeout) > 0) {
     char buffer[16];
     const ssize_t got = read(ready[0], buffer, sizeof buffer);
     if (got <= 0) break;

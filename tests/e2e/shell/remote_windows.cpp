@@ -79,7 +79,7 @@ void keep_window_picture(shell::App& app, std::string_view label, const std::str
   shell::testing::eval_js(app, label,
                           "await new Promise(r => requestAnimationFrame(() => "
                           "requestAnimationFrame(r)))");
-  shell::testing::pump_for(std::chrono::milliseconds(300));
+  shell::testing::pump_for(shell::testing::scaled(std::chrono::milliseconds(300)));
   const std::filesystem::path artifacts = KIVO_E2E_ARTIFACTS_DIR;
   std::filesystem::create_directories(artifacts);
   run("import -window " + id + " " + (artifacts / name).string());

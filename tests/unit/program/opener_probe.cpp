@@ -1,13 +1,15 @@
 // Stands in for the system's opener: appends what its process inherited to the file named by
 // KIVO_PROBE_REPORT, in one write: open descriptors, blocked and ignored signals (as
 // /proc/self/status gives them), its parent and its arguments. With KIVO_PROBE_HOLD set it then
-// stays until that file exists (at most 20 s), so that the test sees it running.
+// stays until that file exists, or its folder has gone (the test's temporary folder, removed
+// right after the test wrote the file), at most 20 s, so that the test sees it running.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -44,7 +46,11 @@ int main(int argc, char** argv) {
   ::close(out);
 
   if (const char* hold = std::getenv("KIVO_PROBE_HOLD")) {
-    for (int i = 0; i < 200 && ::access(hold, F_OK) != 0; ++i) ::usleep(100 * 1000);
+    const std::string folder = std::filesystem::path(hold).parent_path();
+    for (int i = 0; i < 2000 && ::access(hold, F_OK) != 0 && ::access(folder.c_str(), F_OK) == 0;
+         ++i) {
+      ::usleep(10 * 1000);
+    }
   }
   return 0;
 }

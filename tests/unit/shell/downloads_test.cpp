@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
 #include "shell/rules/download_notices.h"
 #include "shell/store/downloads.h"
+#include "shell/store/leftover_sweep.h"
 
 namespace kivo::shell::store {
 namespace {
@@ -70,7 +73,7 @@ TEST(Downloads, NumberedNamesGoBeforeTheExtension) {
   EXPECT_EQ(numbered_name("informe.csv", 1), "informe (1).csv");
   EXPECT_EQ(numbered_name("informe", 2), "informe (2)");
   EXPECT_EQ(numbered_name("copia.tar.gz", 3), "copia.tar (3).gz");
-  EXPECT_EQ(partial_name("informe.csv", "ab12"), ".informe.csv.ab12.descarga");
+  EXPECT_EQ(partial_name("informe.csv", 4321, "ab12"), ".informe.csv.4321-ab12.descarga");
 }
 
 TEST(Downloads, Messages) {
@@ -134,6 +137,111 @@ TEST_F(DownloadFolder, APartialThatCannotBeRenamedStaysForTheCallerToRemove) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), ENOENT);
   EXPECT_TRUE(names().empty());
+}
+
+// A process that runs until the test lets it go, and the pid of one that has ended.
+class OtherProcesses {
+ public:
+  OtherProcesses() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    running_ = ::fork();
+    if (running_ == 0) {
+      ::close(fds[1]);
+      char byte;
+      (void)::read(fds[0], &byte, 1);  // until the parent closes its end
+      ::_exit(0);
+    }
+    ::close(fds[0]);
+    release_ = fds[1];
+    ended_ = ::fork();
+    if (ended_ == 0) ::_exit(0);
+    ::waitpid(ended_, nullptr, 0);
+  }
+  ~OtherProcesses() {
+    ::close(release_);
+    ::waitpid(running_, nullptr, 0);
+  }
+  pid_t running() const { return running_; }
+  pid_t ended() const { return ended_; }
+
+ private:
+  pid_t running_ = -1;
+  pid_t ended_ = -1;
+  int release_ = -1;
+};
+
+TEST_F(DownloadFolder, LeftoversOfEndedProcessesGoAndThoseOfRunningOnesStay) {
+  const OtherProcesses others;
+  ASSERT_GT(others.running(), 0);
+  ASSERT_GT(others.ended(), 0);
+  const auto partial = [](pid_t pid) { return partial_name("informe.csv", pid, "0123456789ab"); };
+  struct Case {
+    std::string name;
+    bool stays;
+  };
+  const Case cases[] = {
+      {partial(::getpid()), true},                       // this process's download under way
+      {partial(others.running()), true},                 // another instance's
+      {partial(others.ended()), false},                  // a killed run's
+      {partial(others.ended()) + ".wkdownload", false},  // the engine's own file beside it
+      {partial(::getpid()) + ".wkdownload", true},
+      // The user's own files, however close to ours.
+      {"informe.csv", true},
+      {"informe.csv.descarga", true},
+      {".informe.csv." + std::to_string(others.ended()) + "-0123456789AB.descarga", true},
+      {".informe.csv." + std::to_string(others.ended()) + "-0123.descarga", true},
+      {".informe.csv." + std::to_string(others.ended()) + ".descarga", true},
+      {"." + std::to_string(others.ended()) + "-0123456789ab.descarga", true},
+      {".informe.csv.0" + std::to_string(others.ended()) + "-0123456789ab.descarga", true},
+      {".informe.csv." + std::to_string(others.ended()) + "-0123456789ab.descarga.txt", true},
+  };
+  std::set<std::string> expected;
+  for (const auto& c : cases) {
+    write(folder_ / c.name, "x");
+    if (c.stays) expected.insert(c.name);
+  }
+  // Neither a link nor a folder under one of our names is touched.
+  const auto link = partial_name("enlace", others.ended(), "0123456789ab");
+  const auto directory = partial_name("carpeta", others.ended(), "0123456789ab");
+  fs::create_symlink(folder_ / "informe.csv", folder_ / link);
+  fs::create_directory(folder_ / directory);
+  expected.insert(link);
+  expected.insert(directory);
+
+  // Before a new download: its own hidden file is not there yet.
+  const auto next = partial_path(folder_, "otro.pdf");
+  EXPECT_EQ(partial_writer(next.filename().string()), ::getpid());
+  EXPECT_EQ(names(), expected);
+}
+
+TEST_F(DownloadFolder, TheSweepAtStartClearsTemporariesAndPartialsOfEndedProcesses) {
+  const OtherProcesses others;
+  const auto own = folder_ / "propia";
+  const auto downloads = folder_ / "descargas";
+  fs::create_directories(own);
+  fs::create_directories(downloads);
+  const auto temporary = [](const std::string& target, pid_t pid) {
+    return "." + target + "." + std::to_string(pid) + ".0.tmp";
+  };
+  std::ofstream(own / temporary("site-permissions.json", others.ended())) << "x";
+  std::ofstream(own / temporary("settings.json", others.ended())) << "x";
+  std::ofstream(own / temporary("settings.json", others.running())) << "x";
+  std::ofstream(own / temporary("site-zoom.json", ::getpid())) << "x";
+  std::ofstream(own / ".notas.tmp") << "x";
+  std::ofstream(downloads / partial_name("a.zip", others.ended(), "0123456789ab")) << "x";
+  std::ofstream(downloads / partial_name("b.zip", others.running(), "0123456789ab")) << "x";
+  { const LeftoverSweep sweep({own}, downloads); }
+
+  std::set<std::string> left;
+  for (const auto& folder : {own, downloads}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      left.insert(entry.path().filename().string());
+    }
+  }
+  EXPECT_EQ(left, (std::set<std::string>{temporary("settings.json", others.running()),
+                                         temporary("site-zoom.json", ::getpid()), ".notas.tmp",
+                                         partial_name("b.zip", others.running(), "0123456789ab")}));
 }
 
 }  // namespace

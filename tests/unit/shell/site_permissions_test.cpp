@@ -51,7 +51,7 @@ TEST(SitePermissions, TheFileTextKeepsEveryAnswerAndSkipsWhatItDoesNotKnow) {
   EXPECT_EQ(parsed, expected);
 
   for (const char* broken : {"", "{", "[]", R"({"sites": []})", "\xEF\xBB\xBF{}", "null"}) {
-    EXPECT_EQ(parse_site_permissions(broken), SitePermissions{}) << broken;
+    EXPECT_EQ(parse_site_permissions(broken), std::nullopt) << broken;
   }
 }
 
@@ -64,9 +64,14 @@ TEST(SitePermissions, SavedAtomicallyAndLoadedBack) {
 
   SitePermissions p;
   p.remember(site, notifications, true);
-  ASSERT_TRUE(save_site_permissions(file, p));
+  const PermissionAnswer first[] = {{site, notifications, true}};
+  ASSERT_TRUE(store_site_permissions(file, first));
   p.remember(site, geolocation, false);
-  ASSERT_TRUE(save_site_permissions(file, p));
+  const PermissionAnswer second[] = {{site, geolocation, false}};
+  const auto stored = store_site_permissions(file, second);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->now, p);
+  EXPECT_EQ(stored->notice, std::nullopt);
   EXPECT_EQ(load_site_permissions(file), p);
   // Only the file itself is left: no temporary beside it.
   int entries = 0;
@@ -78,10 +83,12 @@ TEST(SitePermissions, SavedAtomicallyAndLoadedBack) {
   std::filesystem::permissions(
       file.parent_path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (::access(file.parent_path().c_str(), W_OK) != 0) {  // not when the tests run as root
-    const auto refused = save_site_permissions(file, SitePermissions{});
+    const PermissionAnswer third[] = {{site, camera, true}};
+    const auto refused = store_site_permissions(file, third);
     ASSERT_FALSE(refused);
-    EXPECT_TRUE(refused.error().starts_with("No se pudieron guardar los permisos"))
-        << refused.error();
+    EXPECT_EQ(refused.error(),
+              "No se pudo guardar tu respuesta sobre los permisos de kivo.miempresa.example: "
+              "Permission denied. Valdrá solo hasta que cierres la aplicación.");
     EXPECT_EQ(load_site_permissions(file), p);
   }
   std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all);
@@ -108,11 +115,11 @@ TEST(SitePermissions, QuestionsNameTheSite) {
   };
   for (const auto& c : cases) EXPECT_EQ(permission_question(c.origin, c.kinds), c.expected);
 
-  for (const char* yes : {"https://a.example", "http://127.0.0.1:8080", "http://[::1]:80"}) {
+  for (const char* yes : {"https://a.example", "http://127.0.0.1:8080", "http://[::1]:8080"}) {
     EXPECT_TRUE(askable_origin(yes)) << yes;
   }
   for (const char* no : {"", "null", "file://", "https://", "kivo://localhost", "https://a/b",
-                         "about:blank", "data:text/html,x"}) {
+                         "http://[::1]:80", "about:blank", "data:text/html,x"}) {
     EXPECT_FALSE(askable_origin(no)) << no;
   }
 }

@@ -22,10 +22,11 @@ std::filesystem::path temp_dir() {
 TEST(TrustedCertificates, OneCertificatePerHostSurvivesARoundTrip) {
   const auto dir = temp_dir();
   EXPECT_TRUE(read_trusted_certificates(dir).empty());
-  auto list = with_trusted({}, {"a.example", "AA", "PEM-A1"});
-  list = with_trusted(list, {"b.example", "BB", "PEM-B"});
-  list = with_trusted(list, {"a.example", "A2", "PEM-A2"});  // a new certificate replaces the old
-  ASSERT_TRUE(write_trusted_certificates(dir, list));
+  const TrustedCertificate first[] = {{"a.example", "AA", "PEM-A1"}, {"b.example", "BB", "PEM-B"}};
+  ASSERT_TRUE(store_trusted_certificates(dir, first));
+  // A new certificate replaces the old.
+  const TrustedCertificate second[] = {{"a.example", "A2", "PEM-A2"}};
+  ASSERT_TRUE(store_trusted_certificates(dir, second));
   EXPECT_EQ(read_trusted_certificates(dir),
             (std::vector<TrustedCertificate>{{"b.example", "BB", "PEM-B"},
                                              {"a.example", "A2", "PEM-A2"}}));
@@ -38,9 +39,9 @@ TEST(TrustedCertificates, OneCertificatePerHostSurvivesARoundTrip) {
 }
 
 TEST(TrustedCertificates, DamagedFilesTrustNothingOrOnlyWholeEntries) {
-  EXPECT_TRUE(parse_trusted_certificates("").empty());
-  EXPECT_TRUE(parse_trusted_certificates("[1,2]").empty());
-  EXPECT_TRUE(parse_trusted_certificates(R"({"certificates": {}})").empty());
+  EXPECT_EQ(parse_trusted_certificates(""), std::nullopt);
+  EXPECT_EQ(parse_trusted_certificates("[1,2]"), std::nullopt);
+  EXPECT_EQ(parse_trusted_certificates(R"({"certificates": {}})"), std::nullopt);
   EXPECT_EQ(parse_trusted_certificates(
                 R"({"certificates": [{"host": "a", "sha256": "1"},
                                      {"host": "b", "sha256": "2", "pem": "P"}, 7]})"),
