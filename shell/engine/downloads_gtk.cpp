@@ -156,14 +156,16 @@ Downloads::~Downloads() {
 
 void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   WebKitWebView* view = webkit_download_get_web_view(download);
-  const GtkView* holder = GtkView::of(view);
+  GtkView* holder = GtkView::of(view);
   // Only a remote page's view may download: our own pages have nothing to save.
   if (holder == nullptr || holder->own_pages() || holder->page_events() == nullptr) {
     webkit_download_cancel(download);
     return;
   }
   auto& self = *static_cast<Downloads*>(data);
-  self.under_way_.push_back(std::make_unique<Download>(self, download, view));
+  self.under_way_.push_back(
+      std::make_unique<Download>(self, download, holder->download_reporter()));
+  holder->download_started();
 }
 
 void Downloads::ended(Download& download) {

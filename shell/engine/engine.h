@@ -108,6 +108,9 @@ class ViewEvents {
   // The page asks the user before it goes (beforeunload); `leave(true)` lets it go. Called at
   // most once per question; when the window goes first, the page stays.
   virtual void confirm_leave(std::function<void(bool leave)> leave) = 0;
+  // A view made for a new window whose only content became a download: it has nothing to show,
+  // and the download's end is told to the view that opened it.
+  virtual void nothing_to_show() = 0;
   virtual ~ViewEvents() = default;
 };
 
@@ -143,6 +146,9 @@ class View {
   // Answers to our own page's calls run in the page's world, where its promises live.
   virtual void run_page_script(const std::string& script) = 0;
   virtual void reload() = 0;
+  // Reloads with every resource fetched again from the server, none from the cache; a plain
+  // reload where the engine has no such call.
+  virtual void reload_bypassing_cache() { reload(); }
   // Shows `html` in place of the page that failed at `failed_url`, which stays the address.
   virtual void show_error_page(const std::string& html, const std::string& failed_url) = 0;
   // How many main-frame loads have started since the view was made.
@@ -166,6 +172,9 @@ class View {
   // Asks the page whether its window may close (its beforeunload handlers run, and may ask the
   // user through confirm_leave); ViewEvents::page_closed is its yes, possibly before this returns.
   virtual void try_close() = 0;
+  // The user asks to print the page: through PageEvents::print_requested, as the page's own
+  // print() goes. Nothing where the engine does not offer it yet.
+  virtual void print() {}
   virtual ~View() = default;
 };
 

@@ -1,5 +1,6 @@
 // The keys, mouse buttons and wheel moves that are ours rather than the page's: the application's
-// keys (before the page, for every view), and for remote pages back and forward, zoom and find.
+// keys (before the page, for every view), and for remote pages back and forward, full screen,
+// reload, print, zoom and find.
 // The one handler of each of the view's key-press (before and after the page), button and
 // scroll signals.
 #include <optional>
@@ -42,6 +43,17 @@ rules::Key key_of(guint keyval) {
     case GDK_KEY_f:
     case GDK_KEY_F:
       return rules::Key::f;
+    case GDK_KEY_p:
+    case GDK_KEY_P:
+      return rules::Key::p;
+    case GDK_KEY_r:
+    case GDK_KEY_R:
+      return rules::Key::r;
+    case GDK_KEY_F5:
+    case GDK_KEY_Reload:
+      return rules::Key::f5;
+    case GDK_KEY_F11:
+      return rules::Key::f11;
     case GDK_KEY_Back:
       return rules::Key::browser_back;
     case GDK_KEY_Forward:
@@ -59,10 +71,6 @@ std::optional<rules::Shortcut> shortcut_of(const GdkEventKey* event) {
                       .alt = (state & GDK_MOD1_MASK) != 0,
                       .shift = (state & GDK_SHIFT_MASK) != 0,
                       .other = (state & (GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK)) != 0});
-}
-
-bool is_history(rules::Shortcut shortcut) {
-  return shortcut == rules::Shortcut::back || shortcut == rules::Shortcut::forward;
 }
 
 GtkWidget* find_menu_bar(GtkWidget* widget) {
@@ -99,13 +107,14 @@ gboolean application_key(GtkWidget* widget, GdkEventKey* event) {
 
 // Before the page, which would see every key first. Besides the application's own keys, the
 // engine takes every arrow key for scrolling and never hands Alt+Left or Alt+Right back, so
-// these are ours before the page, as a browser's back and forward keys are.
+// these are ours before the page, as a browser's back and forward keys are; so is full screen,
+// which no page may keep the user in.
 gboolean on_key_press_first(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   if (application_key(widget, event) != FALSE) return TRUE;
   GtkView& view = view_of(data);
   if (view.own_pages()) return FALSE;
   const auto shortcut = shortcut_of(event);
-  if (!shortcut || !is_history(*shortcut)) return FALSE;
+  if (!shortcut || !rules::before_the_page(*shortcut)) return FALSE;
   view.events().shortcut(*shortcut);
   return TRUE;
 }
@@ -115,7 +124,7 @@ gboolean on_key_press_first(GtkWidget* widget, GdkEventKey* event, gpointer data
 // wins as it does in a browser.
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   const auto shortcut = shortcut_of(event);
-  if (!shortcut || is_history(*shortcut)) return FALSE;
+  if (!shortcut || rules::before_the_page(*shortcut)) return FALSE;
   view_of(data).events().shortcut(*shortcut);
   return TRUE;
 }

@@ -48,9 +48,20 @@ class PageEvents {
  public:
   virtual void script_dialog(ScriptDialog dialog,
                              std::function<void(ScriptDialogAnswer)> answer) = 0;
-  // `open_print_dialog` shows the engine's print dialog for the page and returns when the user
-  // has dismissed it.
-  virtual void print_requested(std::function<void()> open_print_dialog) = 0;
+  // Shows the engine's print dialog for the page, over its window but modal for nothing, and
+  // returns at once; `closed` runs once the dialog has gone (printed, dismissed, or its window
+  // closed).
+  using PrintDialog = std::function<void(std::function<void()> closed)>;
+  // `by_user`: the user's own request (Ctrl+P) rather than the page's print().
+  virtual void print_requested(bool by_user, PrintDialog open_print_dialog) = 0;
+  // The page's print() for an engine whose print dialog still runs until it is dismissed: it
+  // counts as closed once `run_print_dialog` returns.
+  void print_requested(std::function<void()> run_print_dialog) {
+    print_requested(false, [run = std::move(run_print_dialog)](std::function<void()> closed) {
+      run();
+      closed();
+    });
+  }
   // Remote pages only; connection windows are refused without asking.
   virtual void permission_requested(PermissionRequest request,
                                     std::function<void(bool allowed)> answer) = 0;

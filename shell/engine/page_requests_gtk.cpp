@@ -1,6 +1,11 @@
 // What a page asks of its window beyond its dialogs: printing, permissions and notifications,
 // handed to the window's page events. Our own pages may print; nothing else is theirs to ask.
+// The print dialog is the toolkit's, shown by us without a loop of its own.
+#include <gtk/gtkunixprint.h>
+
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "shell/engine/view_gtk.h"
@@ -52,18 +57,110 @@ class Printing {
   Signals signals_;
 };
 
-gboolean on_print(WebKitWebView* webkit, WebKitPrintOperation* operation, gpointer data) {
-  PageEvents* events = view_of(data).page_events();
-  if (events == nullptr) return TRUE;
-  events->print_requested([view = GRef<WebKitWebView>::share(webkit),
-                           operation = GRef<WebKitPrintOperation>::share(operation)] {
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
-    GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
-    if (webkit_print_operation_run_dialog(operation.get(), parent) ==
-        WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-      Printing::keep(operation.get());
+// The print dialog of one operation, over the view's window but modal for nothing, so that the
+// window's menu, its keys and its close button stay the user's while it shows. It goes with its
+// window, and deletes itself once gone.
+class PrintDialog {
+ public:
+  static void show(GtkWindow* parent, WebKitPrintOperation* operation,
+                   std::function<void()> closed) {
+    new PrintDialog(parent, operation, std::move(closed));
+  }
+
+ private:
+  PrintDialog(GtkWindow* parent, WebKitPrintOperation* operation, std::function<void()> closed)
+      : operation_(GRef<WebKitPrintOperation>::share(operation)), closed_(std::move(closed)) {
+    auto* dialog = GTK_PRINT_UNIX_DIALOG(gtk_print_unix_dialog_new("Imprimir", parent));
+    // What the engine's own dialog offers.
+    gtk_print_unix_dialog_set_manual_capabilities(
+        dialog, static_cast<GtkPrintCapabilities>(
+                    GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
+                    GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+                    GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
+                    GTK_PRINT_CAPABILITY_SCALE));
+    GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+    auto fresh =
+        GRef<GtkPrintSettings>::adopt(settings == nullptr ? gtk_print_settings_new() : nullptr);
+    gtk_print_unix_dialog_set_settings(dialog, settings != nullptr ? settings : fresh.get());
+    if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation)) {
+      gtk_print_unix_dialog_set_page_setup(dialog, setup);
     }
-  });
+    gtk_print_unix_dialog_set_embed_page_setup(dialog, TRUE);
+    gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    signals_.connect(dialog, "response", G_CALLBACK(on_response), this);
+    signals_.connect(dialog, "key-press-event", G_CALLBACK(on_key), this);
+    signals_.connect(dialog, "destroy", G_CALLBACK(on_destroy), this);
+    // Shown, then given the keyboard, as a dialog of the window's own would be.
+    gtk_widget_show(GTK_WIDGET(dialog));
+    gtk_window_present(GTK_WINDOW(dialog));
+  }
+
+  static PrintDialog& self(gpointer data) { return *static_cast<PrintDialog*>(data); }
+
+  static void on_response(GtkDialog* dialog, gint response, gpointer data) {
+    if (response == GTK_RESPONSE_OK) self(data).print(GTK_PRINT_UNIX_DIALOG(dialog));
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+  }
+
+  void print(GtkPrintUnixDialog* dialog) {
+    auto settings = GRef<GtkPrintSettings>::adopt(gtk_print_unix_dialog_get_settings(dialog));
+    if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog)) {
+      gtk_print_settings_set_printer(settings.get(), gtk_printer_get_name(printer));
+    }
+    webkit_print_operation_set_print_settings(operation_.get(), settings.get());
+    webkit_print_operation_set_page_setup(operation_.get(),
+                                          gtk_print_unix_dialog_get_page_setup(dialog));
+    webkit_print_operation_print(operation_.get());
+    Printing::keep(operation_.get());
+  }
+
+  // Ctrl+Q quits from here too, through the window's own menu.
+  static gboolean on_key(GtkWidget* dialog, GdkEventKey* event, gpointer) {
+    const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+    if (parent == nullptr || modifiers != GDK_CONTROL_MASK ||
+        gdk_keyval_to_lower(event->keyval) != GDK_KEY_q) {
+      return FALSE;
+    }
+    return gtk_window_activate_key(parent, event);
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* dialog = static_cast<PrintDialog*>(data);
+    if (auto closed = std::exchange(dialog->closed_, nullptr)) closed();
+    // Not from inside the dialog's own signal.
+    g_idle_add(
+        [](gpointer gone) -> gboolean {
+          delete static_cast<PrintDialog*>(gone);
+          return G_SOURCE_REMOVE;
+        },
+        dialog);
+  }
+
+  GRef<WebKitPrintOperation> operation_;
+  std::function<void()> closed_;
+  Signals signals_;
+};
+
+// Opens the print dialog of `operation` over the window that holds `view`, if it is still there.
+PageEvents::PrintDialog print_dialog(WebKitWebView* view, WebKitPrintOperation* operation) {
+  return [view = std::make_shared<GWeak<WebKitWebView>>(view),
+          operation = GRef<WebKitPrintOperation>::share(operation)](std::function<void()> closed) {
+    const auto shown = view->get();
+    GtkWidget* top = shown ? gtk_widget_get_toplevel(GTK_WIDGET(shown.get())) : nullptr;
+    if (top == nullptr || !gtk_widget_is_toplevel(top)) {
+      closed();
+      return;
+    }
+    PrintDialog::show(GTK_WINDOW(top), operation.get(), std::move(closed));
+  };
+}
+
+gboolean on_print(WebKitWebView* webkit, WebKitPrintOperation* operation, gpointer data) {
+  if (PageEvents* events = view_of(data).page_events()) {
+    events->print_requested(false, print_dialog(webkit, operation));
+  }
   return TRUE;
 }
 
@@ -136,6 +233,13 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
 }
 
 }  // namespace
+
+void request_print(GtkView& view, bool by_user) {
+  PageEvents* events = view.page_events();
+  if (events == nullptr) return;
+  auto operation = GRef<WebKitPrintOperation>::adopt(webkit_print_operation_new(view.webkit()));
+  events->print_requested(by_user, print_dialog(view.webkit(), operation.get()));
+}
 
 void connect_page_requests(GtkView& view) {
   view.connect(view.webkit(), "print", G_CALLBACK(on_print));

@@ -1,4 +1,5 @@
 #include "shell/engine/engine_gtk.h"
+#include "shell/engine/view_gtk.h"
 #include "shell/rules/web_origin.h"
 
 namespace kivo::shell::engine {
@@ -14,6 +15,12 @@ void fail(WebKitURISchemeRequest* request, const std::string& why) {
 
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& server = *static_cast<const AssetServer*>(data);
+  // Only our own pages' views are served: a remote page cannot show or embed our pages.
+  const GtkView* view = GtkView::of(webkit_uri_scheme_request_get_web_view(request));
+  if (view == nullptr || !view->own_pages()) {
+    fail(request, "not ours");
+    return;
+  }
   const auto origin = rules::origin_of(webkit_uri_scheme_request_get_uri(request));
   if (!origin || origin->host != rules::app_host || !origin->port.empty()) {
     fail(request, "unknown host");

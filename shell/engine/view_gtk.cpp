@@ -84,6 +84,7 @@ GtkView::GtkView(WebKitWebContext* context, const ViewSetup& setup, ViewEvents& 
       page_events_(setup.page_events),
       own_pages_(setup.own_pages),
       allowed_(setup.own_pages ? setup.allowed : nullptr) {
+  if (auto* opener = static_cast<GtkView*>(setup.opener)) opener_.emplace(opener->webkit());
   auto content = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   view_ = make_view(context, content.get(), setup);
   g_object_set_data(G_OBJECT(view_.get()), view_key, this);
@@ -138,6 +139,7 @@ void GtkView::load_changed(WebKitLoadEvent event) {
       }
       return;
     case WEBKIT_LOAD_COMMITTED:
+      committed_ = true;
       events_.navigated();
       if (!current_is_error_page_) events_.load_progressed(LoadStage::committed);
       return;
@@ -168,6 +170,8 @@ void GtkView::run_page_script(const std::string& script) {
 }
 
 void GtkView::reload() { webkit_web_view_reload(webkit()); }
+
+void GtkView::reload_bypassing_cache() { webkit_web_view_reload_bypass_cache(webkit()); }
 
 void GtkView::show_error_page(const std::string& html, const std::string& failed_url) {
   error_page_pending_ = true;
@@ -221,5 +225,19 @@ void GtkView::end_find() {
 }
 
 void GtkView::try_close() { webkit_web_view_try_close(webkit()); }
+
+void GtkView::print() { request_print(*this, true); }
+
+WebKitWebView* GtkView::download_reporter() {
+  if (!opened_empty()) return webkit();
+  // The opener's view lives as long as its own GtkView, which holds it.
+  const auto opener = opener_->get();
+  return of(opener.get()) != nullptr ? opener.get() : webkit();
+}
+
+void GtkView::download_started() {
+  // As browsers do: a window opened only to save a file does not stay empty on the screen.
+  if (opened_empty()) events_.nothing_to_show();
+}
 
 }  // namespace kivo::shell::engine

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/engine/engine.h"
@@ -27,6 +28,7 @@ class GtkView final : public View {
   void run_script(const std::string& script, std::function<void(bool ran)> done) override;
   void run_page_script(const std::string& script) override;
   void reload() override;
+  void reload_bypassing_cache() override;
   void show_error_page(const std::string& html, const std::string& failed_url) override;
   std::uint64_t loads_started() const override { return loads_started_; }
   bool responsive() const override;
@@ -41,6 +43,7 @@ class GtkView final : public View {
   void find(const std::string& text, FindStep step) override;
   void end_find() override;
   void try_close() override;
+  void print() override;
 
   WebKitWebView* webkit() const { return view_.get(); }
   ViewEvents& events() const { return events_; }
@@ -59,6 +62,14 @@ class GtkView final : public View {
   // The address that the load under way (or the last one) was asked for, before any redirect.
   const std::string& started_url() const { return started_url_; }
 
+  // A view made for a new window that has shown no page of its own yet: what it saves is its
+  // opener's download.
+  bool opened_empty() const { return opener_.has_value() && !committed_; }
+  // The view that hears of the end of a download that this view started.
+  WebKitWebView* download_reporter();
+  // A download of this view has started.
+  void download_started();
+
   // Every handler of the view's signals is connected here, with this view as its data.
   void connect(gpointer instance, const char* signal, GCallback handler,
                GConnectFlags flags = GConnectFlags{});
@@ -76,6 +87,9 @@ class GtkView final : public View {
   Signals menu_signals_;
   // Outlives the view for script callbacks that come after it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The view whose page opened this one, while it lives; none for a view of its own.
+  std::optional<GWeak<WebKitWebView>> opener_;
+  bool committed_ = false;
   std::uint64_t loads_started_ = 0;
   bool error_page_pending_ = false;
   bool current_is_error_page_ = false;
@@ -105,6 +119,9 @@ void connect_failures(GtkView& view);
 void connect_popups(GtkView& view);
 // Printing, permissions and notifications (page_requests_gtk.cpp).
 void connect_page_requests(GtkView& view);
+// Asks the view's page events to print its page; the dialog, when it shows, is modal for nothing
+// (page_requests_gtk.cpp).
+void request_print(GtkView& view, bool by_user);
 // The match count of find in page (find_gtk.cpp).
 void connect_find(GtkView& view);
 

@@ -12,11 +12,10 @@ namespace kivo::shell::rules {
 
 namespace {
 
-// What the engine shows or refuses by itself. file: and our own scheme are here so that they are
-// never handed to another application: the engine keeps refusing them to remote pages as before.
-constexpr std::array<std::string_view, 9> engine_schemes = {
-    "http",    "https", "about", "data", "blob", "file", "javascript", "webkit-pdfjs-viewer",
-    app_scheme};
+// What the engine shows or refuses by itself. file: is here so that it is never handed to another
+// application: the engine keeps refusing it to remote pages as before.
+constexpr std::array<std::string_view, 8> engine_schemes = {
+    "http", "https", "about", "data", "blob", "file", "javascript", "webkit-pdfjs-viewer"};
 // Addresses that belong to the user's other applications.
 constexpr std::array<std::string_view, 4> other_app_schemes = {"mailto", "tel", "sms", "webcal"};
 
@@ -43,6 +42,9 @@ bool one_of(std::string_view scheme, const auto& schemes) {
 
 NavigationRoute navigation_route(std::string_view url, bool user_gesture) {
   const auto scheme = scheme_of(url);
+  // Our own pages are never a remote page's to show, in any frame or window, however it spells
+  // the scheme: it could pass them off as ours.
+  if (scheme == app_scheme) return NavigationRoute::ignore;
   // Relative or malformed addresses are the engine's to resolve or refuse.
   if (scheme.empty() || one_of(scheme, engine_schemes)) return NavigationRoute::engine;
   if (one_of(scheme, other_app_schemes)) {
@@ -63,7 +65,7 @@ NewWindowRoute new_window_route(const NewWindowRequest& request) {
       break;
   }
   // Never a window of their own for a remote page, as before.
-  if (scheme == "file" || scheme == app_scheme) return NewWindowRoute::ignore;
+  if (scheme == "file") return NewWindowRoute::ignore;
   if (scheme != "http" && scheme != "https") return NewWindowRoute::popup;
   if (!request.link || same_site(request.page_url, request.target_url)) {
     return NewWindowRoute::popup;

@@ -9,7 +9,7 @@
 namespace kivo::shell::rules {
 
 enum class NavigationRoute {
-  engine,     // the view loads it (or refuses it itself: file:, our own scheme)
+  engine,     // the view loads it (or refuses it itself: file:)
   other_app,  // handed to the system's opener; the page stays
   ignore,     // nothing happens; the page stays
 };

@@ -1,5 +1,6 @@
 // The keys of a window that shows a remote page, none of them a menu item: back and forward,
-// zoom and find. The engine reports a key only after the page has left it unhandled.
+// reload, full screen, print, zoom and find. The engine reports most of them only after the page
+// has left them unhandled.
 #pragma once
 
 #include <optional>
@@ -8,7 +9,18 @@
 
 namespace kivo::shell::rules {
 
-enum class Shortcut { back, forward, zoom_in, zoom_out, zoom_reset, find };
+enum class Shortcut {
+  back,
+  forward,
+  reload,
+  reload_bypassing_cache,
+  full_screen,
+  print,
+  zoom_in,
+  zoom_out,
+  zoom_reset,
+  find,
+};
 
 // The keys that take part in a shortcut, whatever the keyboard layout calls them.
 enum class Key {
@@ -25,6 +37,10 @@ enum class Key {
   keypad_minus,
   keypad_0,
   f,
+  p,
+  r,
+  f5,
+  f11,
   browser_back,
   browser_forward,
 };
@@ -38,5 +54,8 @@ struct KeyChord {
 };
 
 std::optional<Shortcut> shortcut_for(Platform platform, const KeyChord& chord);
+
+// Those that go before the page: a page can neither keep the user from them nor see them.
+bool before_the_page(Shortcut shortcut);
 
 }  // namespace kivo::shell::rules

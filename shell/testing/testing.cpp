@@ -51,7 +51,7 @@ std::expected<int, std::string> run_app(Builder builder, Context context,
   return wx::run_app(std::move(builder), std::move(context), [body = std::move(body)](App& app) {
     wxSetAssertHandler(abort_on_assert);
     body(app);
-    if (!shell(app).exit_requested()) shell(app).quit();
+    if (!shell(app).exit_requested()) shell(app).quit_now();
   });
 }
 

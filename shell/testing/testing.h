@@ -57,6 +57,9 @@ struct WindowState {
   Size outer;
   bool shown = false;
   bool has_icon = false;
+  bool full_screen = false;
+  // The urgency hint that asks the desktop to draw the user's eye to the window.
+  bool urgent = false;
 };
 std::optional<WindowState> window_state(App& app, std::string_view label);
 // The size of the primary display.

@@ -35,7 +35,14 @@ struct ShownWindow {
   std::vector<std::string> texts;
   // The labels of its check boxes that are ticked.
   std::vector<std::string> ticked;
+  // The labels of its buttons that take input now.
+  std::vector<std::string> enabled;
   unsigned long x11_window = 0;
+  // Where it is on the screen, its frame included.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
 };
 std::vector<ShownWindow> shown_windows(App& app);
 

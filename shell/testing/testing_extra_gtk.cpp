@@ -35,6 +35,10 @@ void collect_texts(GtkWidget* widget, ShownWindow& shown) {
     GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
     shown.ticked.emplace_back(GTK_IS_LABEL(label) ? gtk_label_get_text(GTK_LABEL(label)) : "");
   }
+  if (GTK_IS_BUTTON(widget) && !GTK_IS_CHECK_BUTTON(widget) && gtk_widget_is_sensitive(widget)) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+    if (GTK_IS_LABEL(label)) shown.enabled.emplace_back(gtk_label_get_text(GTK_LABEL(label)));
+  }
   if (GTK_IS_CONTAINER(widget)) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
     for (GList* child = children; child != nullptr; child = child->next) {
@@ -65,6 +69,12 @@ std::vector<ShownWindow> shown_windows(App& app) {
     collect_texts(widget, window);
     if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk != nullptr && GDK_IS_X11_WINDOW(gdk)) {
       window.x11_window = gdk_x11_window_get_xid(gdk);
+      GdkRectangle frame{};
+      gdk_window_get_frame_extents(gdk, &frame);
+      window.x = frame.x;
+      window.y = frame.y;
+      window.width = frame.width;
+      window.height = frame.height;
     }
     shown.push_back(std::move(window));
   }

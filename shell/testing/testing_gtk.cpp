@@ -100,6 +100,8 @@ std::optional<WindowState> window_state(App& app, std::string_view label) {
   state.y = position.y;
   state.maximizable = frame->HasFlag(wxMAXIMIZE_BOX);
   state.shown = frame->IsShown();
+  state.full_screen = frame->IsFullScreen();
+  state.urgent = gtk_window_get_urgency_hint(GTK_WINDOW(frame->GetHandle())) != FALSE;
   GList* icons = gtk_window_get_icon_list(GTK_WINDOW(frame->GetHandle()));
   state.has_icon = icons != nullptr;
   g_list_free(icons);

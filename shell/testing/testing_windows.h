@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/shell.h"
@@ -46,5 +47,11 @@ std::shared_ptr<DialogAnswers> answer_dialogs(std::string keys);
 
 // Asks the window to close as a window manager does for its close button.
 bool close_as_window_manager(App& app, std::string_view label);
+
+// The host that the bar of a window which has left its home site names; "" while it is hidden.
+std::string site_bar(App& app, std::string_view label);
+// The centre of the bar's button back home on the screen, for a real click; nothing while the
+// bar is hidden.
+std::optional<std::pair<int, int>> site_bar_button(App& app, std::string_view label);
 
 }  // namespace kivo::shell::testing

@@ -5,10 +5,13 @@
 
 #include <thread>
 
+#include <wx/button.h>
+
 #include "shell/testing/testing_windows.h"
 #include "shell/wx/find_bar.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/shell_app.h"
+#include "shell/wx/site_bar.h"
 
 extern char** environ;
 
@@ -113,6 +116,25 @@ bool close_as_window_manager(App& app, std::string_view label) {
   gdk_event_put(event);
   gdk_event_free(event);
   return true;
+}
+
+std::string site_bar(App& app, std::string_view label) {
+  wx::ShellFrame* frame = frame_of(app, label);
+  return frame != nullptr && frame->site_bar() != nullptr ? frame->site_bar()->host() : "";
+}
+
+std::optional<std::pair<int, int>> site_bar_button(App& app, std::string_view label) {
+  wx::ShellFrame* frame = frame_of(app, label);
+  if (frame == nullptr || frame->site_bar() == nullptr || !frame->site_bar()->IsShown()) {
+    return std::nullopt;
+  }
+  for (wxWindow* child : frame->site_bar()->GetChildren()) {
+    if (dynamic_cast<wxButton*>(child) != nullptr) {
+      const wxRect rect = child->GetScreenRect();
+      return std::pair{rect.x + rect.width / 2, rect.y + rect.height / 2};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace kivo::shell::testing

@@ -264,7 +264,8 @@ void PageRecovery::run_program_script(const std::string& script) {
     retry_now();
     return;
   }
-  Watch watch{.loads_before = view_.loads_started()};
+  Watch watch{.loads_before = view_.loads_started(),
+              .leave_questions_before = window_.page_wait().leave_questions};
   if (intent->kind == rules::NavigationIntent::Kind::replace) watch.url = intent->url;
   watch_ = watch;
   view_.run_script(
@@ -281,6 +282,17 @@ void PageRecovery::run_program_script(const std::string& script) {
 void PageRecovery::check_watch() {
   if (!watch_) return;
   if (view_.loads_started() != watch_->loads_before) {
+    watch_.reset();
+    return;
+  }
+  // A page that asks the user (before it goes, or in a dialog of its own) is not stuck: its
+  // answer decides, and one to stay on the page is final.
+  const PageWait wait = window_.page_wait();
+  if (wait.waiting) {
+    watch_timer_.StartOnce(milliseconds(navigation_grace));
+    return;
+  }
+  if (wait.leave_questions != watch_->leave_questions_before) {
     watch_.reset();
     return;
   }

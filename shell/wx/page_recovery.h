@@ -56,6 +56,7 @@ class PageRecovery {
     std::optional<std::string> url;  // nothing: a reload
     std::uint64_t loads_before = 0;
     bool forced = false;  // the native load was sent, the page's process may still be stuck
+    std::uint64_t leave_questions_before = 0;
   };
 
   void show(Failed failed, const std::string& failed_at, const std::string& detail);

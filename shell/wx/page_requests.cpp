@@ -5,6 +5,7 @@
 
 #include "shell/rules/download_notices.h"
 #include "shell/system/opener.h"
+#include "shell/wx/attention.h"
 #include "shell/wx/frame.h"
 #include "shell/wx/notice_bar.h"
 #include "shell/wx/page_dialogs.h"
@@ -29,9 +30,12 @@ ShellFrame* live_frame(ShellApp& app, const std::string& label, std::uint64_t se
 PageRequests::PageRequests(ShellApp& app, ShellFrame& frame)
     : app_(app), frame_(frame), label_(frame.label()), serial_(frame.serial()) {}
 
-void PageRequests::page_loaded() {
-  guard_.page_loaded();
-  dismissed_.clear();
+PageRequests::~PageRequests() { app_.dialog_guard().window_gone(serial_); }
+
+void PageRequests::page_loaded() { dismissed_.clear(); }
+
+void PageRequests::expect_program_alert(std::string message) {
+  program_alerts_.push_back(std::move(message));
 }
 
 void PageRequests::later(std::function<void()> job) {
@@ -42,41 +46,70 @@ void PageRequests::later(std::function<void()> job) {
 
 void PageRequests::script_dialog(engine::ScriptDialog dialog,
                                  std::function<void(engine::ScriptDialogAnswer)> answer) {
-  const auto admission = guard_.open(Clock::now());
+  if (dialog.kind == engine::ScriptDialog::Kind::alert) {
+    if (const auto ours = std::ranges::find(program_alerts_, dialog.message);
+        ours != program_alerts_.end()) {
+      program_alerts_.erase(ours);
+      show_program_alert(std::move(dialog), std::move(answer));
+      return;
+    }
+  }
+  auto& guard = app_.dialog_guard();
+  const std::string url = frame_.view() != nullptr ? frame_.view()->url() : std::string();
+  const auto admission = guard.open(serial_, rules::dialog_site(url), Clock::now());
   if (admission.verdict == Verdict::ignore) {
     // As if dismissed at once: alert returns, confirm gives false, prompt null.
     answer({});
     return;
   }
-  later([this, dialog = std::move(dialog), answer = std::move(answer), admission] {
+  ++dialogs_open_;
+  later([this, dialog = std::move(dialog), answer = std::move(answer), admission,
+         site = frame_.foreign_host()] {
     const bool prompt = dialog.kind == engine::ScriptDialog::Kind::prompt;
     ask_page_dialog(
-        &frame_, dialog, admission.verdict == Verdict::show_offering_block,
+        frame_, dialog, admission.verdict == Verdict::show_offering_block, site,
         [this, answer, admission, prompt](PageDialogChoice choice) {
-          guard_.closed(admission.page, Clock::now(), choice.block);
+          --dialogs_open_;
+          app_.dialog_guard().closed(admission, Clock::now(), choice.block);
           answer({.confirmed = choice.accepted,
                   .text = prompt && choice.accepted ? std::optional(choice.text) : std::nullopt});
         });
   });
 }
 
-void PageRequests::print_requested(std::function<void()> open_print_dialog) {
-  const auto admission = guard_.open(Clock::now());
+void PageRequests::show_program_alert(engine::ScriptDialog dialog,
+                                      std::function<void(engine::ScriptDialogAnswer)> answer) {
+  ++dialogs_open_;
+  later([this, dialog = std::move(dialog), answer = std::move(answer)] {
+    ask_page_dialog(frame_, dialog, false, std::nullopt, [this, answer](const PageDialogChoice&) {
+      --dialogs_open_;
+      answer({});
+    });
+  });
+}
+
+void PageRequests::print_requested(bool by_user, PrintDialog open_print_dialog) {
+  auto& guard = app_.dialog_guard();
+  const std::string url = frame_.view() != nullptr ? frame_.view()->url() : std::string();
+  const auto admission = by_user ? guard.open_for_user(serial_)
+                                 : guard.open(serial_, rules::dialog_site(url), Clock::now());
+  // At most one print dialog (or page dialog) per window, whatever the page reloads.
   if (admission.verdict == Verdict::ignore) return;
-  auto print = [this, &app = app_, label = label_, serial = serial_,
-                open_print_dialog = std::move(open_print_dialog),
+  // The guard outlives every window: the print dialog may go with its window, after this.
+  auto print = [&guard, open_print_dialog = std::move(open_print_dialog),
                 admission](const PageDialogChoice& choice) {
-    if (choice.accepted) {
-      open_print_dialog();
-      // The print dialog runs its own loop, in which the window may have closed.
-      if (live_frame(app, label, serial) == nullptr) return;
+    if (!choice.accepted) {
+      guard.closed(admission, Clock::now(), choice.block);
+      return;
     }
-    guard_.closed(admission.page, Clock::now(), choice.block);
+    open_print_dialog([&guard, admission, block = choice.block] {
+      guard.closed(admission, Clock::now(), block);
+    });
   };
   later([this, print = std::move(print), admission] {
     // Our own question first: the print dialog itself has no room for the check box.
     if (admission.verdict == Verdict::show_offering_block) {
-      ask_print_again(&frame_, print);
+      ask_print_again(frame_, print);
     } else {
       print({.accepted = true});
     }
@@ -121,7 +154,7 @@ void PageRequests::ask_permissions() {
     return;
   }
   const auto& next = permission_queue_.front().request;
-  ask_permission(&frame_, store::permission_question(next.origin, next.kinds),
+  ask_permission(frame_, store::permission_question(next.origin, next.kinds),
                  [this](const PageDialogChoice& choice) {
                    Asked asked = std::move(permission_queue_.front());
                    permission_queue_.pop_front();
@@ -154,6 +187,8 @@ void PageRequests::notify(std::string title, std::string body, std::string actio
 
 void PageRequests::notification(engine::PageNotification notification,
                                 std::function<void()> clicked) {
+  // The window in the background draws the user's eye too.
+  later([this] { ask_for_attention(frame_); });
   notify(std::move(notification.title), std::move(notification.body), {},
          [&app = app_, label = label_, serial = serial_, clicked = std::move(clicked)] {
            if (ShellFrame* frame = live_frame(app, label, serial)) frame->request_focus();

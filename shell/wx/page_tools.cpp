@@ -42,6 +42,19 @@ void PageTools::shortcut(rules::Shortcut shortcut) {
       case rules::Shortcut::forward:
         view_.go_forward();
         return;
+      // On our error page the engine goes again to the address that failed.
+      case rules::Shortcut::reload:
+        view_.reload();
+        return;
+      case rules::Shortcut::reload_bypassing_cache:
+        view_.reload_bypassing_cache();
+        return;
+      case rules::Shortcut::full_screen:
+        frame_.ShowFullScreen(!frame_.IsFullScreen());
+        return;
+      case rules::Shortcut::print:
+        view_.print();
+        return;
       case rules::Shortcut::zoom_in:
         zoom(rules::ZoomStep::in);
         return;

@@ -1,5 +1,6 @@
-// What the keys of a remote page's window do once the page has left them unhandled: history,
-// zoom (kept per site, in every window and across restarts) and the find bar.
+// What the keys of a remote page's window do (most once the page has left them unhandled):
+// history, reload, full screen, print, zoom (kept per site, in every window and across restarts)
+// and the find bar.
 #pragma once
 
 #include <optional>

@@ -8,6 +8,7 @@
 #include "shell/bridge/page_library_ops.h"
 #include "shell/bridge/page_origin.h"
 #include "shell/rules/popup_placement.h"
+#include "shell/rules/site_names.h"
 #include "shell/store/user_dirs.h"
 #include "shell/wx/app_menu_bar.h"
 #include "shell/wx/frame.h"
@@ -152,12 +153,11 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
   }
   furnish(*frame);
 
-  if (spec.min_inner.width > 0 || spec.min_inner.height > 0) {
-    frame->SetMinClientSize(wxSize(spec.min_inner.width, spec.min_inner.height));
-  }
   if (spec.inner.width > 0 && spec.inner.height > 0) {
     frame->SetClientSize(wxSize(spec.inner.width, spec.inner.height));
   }
+  // The minimum is the page's: the frame adds what lies around it once it knows.
+  frame->keep_page_minimum();
   if (spec.centered) frame->Centre(wxBOTH);
 
   frames_.emplace(spec.label, frame);
@@ -170,8 +170,9 @@ std::expected<void, std::string> ShellApp::create_window(const WindowSpec& spec)
 engine::View* ShellApp::open_popup(ShellFrame& opener) {
   if (exit_requested_ || opener.view() == nullptr) return nullptr;
   const std::uint64_t serial = next_serial_++;
+  // Named after the site it comes from, never after us; its page's title follows.
   const WindowSpec spec{.label = "popup-" + std::to_string(serial),
-                        .title = context_.package.name,
+                        .title = rules::popup_title("", opener.view()->url(), ""),
                         .page = Page::external("")};
   if (find_frame(spec.label) != nullptr) return nullptr;
   // Made at the default content size: the engine reports the size of a window not yet shown as
@@ -252,6 +253,9 @@ void ShellApp::frame_closing(ShellFrame& frame) {
     frames_.erase(it);
   }
   listeners_.forget_window(label);
+  if (quit_round_ && quit_round_->waiting.erase(frame.serial()) > 0) {
+    CallAfter([this, round = quit_round_->number] { settle_quit(round); });
+  }
   if (frames_.empty()) end_loop();
 }
 
@@ -268,6 +272,40 @@ void ShellApp::OnEventLoopExit(wxEventLoopBase* loop) {
 }
 
 void ShellApp::quit() {
+  // Asked already: the pages' answers, or the user's, are on their way.
+  if (quit_round_ || exit_requested_) return;
+  QuitRound round{.number = ++quit_rounds_, .waiting = {}};
+  const auto all = frames();
+  for (const auto* frame : all) round.waiting.insert(frame->serial());
+  quit_round_ = std::move(round);
+  for (auto* frame : all) {
+    frame->ask_before_quit([this, number = quit_round_->number, serial = frame->serial()](bool go) {
+      quit_answered(number, serial, go);
+    });
+  }
+  if (quit_round_) settle_quit(quit_round_->number);
+}
+
+void ShellApp::quit_answered(std::uint64_t round, std::uint64_t serial, bool go) {
+  if (!quit_round_ || quit_round_->number != round) return;
+  if (!go) {
+    // The user stays on a page: nothing closes.
+    quit_round_.reset();
+    return;
+  }
+  quit_round_->waiting.erase(serial);
+  // From the loop: an answer may come while the windows are still being asked.
+  CallAfter([this, round] { settle_quit(round); });
+}
+
+void ShellApp::settle_quit(std::uint64_t round) {
+  if (!quit_round_ || quit_round_->number != round || !quit_round_->waiting.empty()) return;
+  quit_round_.reset();
+  quit_now();
+}
+
+void ShellApp::quit_now() {
+  quit_round_.reset();
   for (auto* frame : frames()) frame->Close(true);
   end_loop();
 }

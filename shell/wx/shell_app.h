@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "shell/bridge/hook_queue.h"
 #include "shell/bridge/page_call.h"
 #include "shell/engine/engine.h"
+#include "shell/rules/dialog_guard.h"
 #include "shell/shell.h"
 
 namespace kivo::shell::wx {
@@ -55,13 +57,19 @@ class ShellApp final : public wxApp, public App {
   // A popup window for a page of `opener`: its view, or nothing when there is none.
   engine::View* open_popup(ShellFrame& opener);
 
-  // Closes every window and ends the loop, as the menu's quit does.
+  // Quits as the menu's "Salir" does: every window's page is asked first, as closing asks it,
+  // and the application ends once each has let it (or could not answer in time); a page whose
+  // user chooses to stay keeps every window open.
   void quit();
+  // Closes every window without asking their pages, and ends the loop.
+  void quit_now();
   bool exit_requested() const { return exit_requested_; }
   ShellFrame* find_frame(std::string_view label) const;
   std::vector<ShellFrame*> frames() const;
   bridge::EventListeners& listeners() { return listeners_; }
   PageServices& page_services() { return *page_services_; }
+  // How every window lets its page's dialogs through; sites blocked stay blocked for the run.
+  rules::DialogGuard& dialog_guard() { return dialog_guard_; }
   // The wx id of an own menu item of the installed menu.
   std::optional<int> own_item_wx_id(std::string_view id) const;
 
@@ -69,6 +77,10 @@ class ShellApp final : public wxApp, public App {
   void answer_call(const std::string& label, std::uint64_t serial, Origin origin,
                    const bridge::PageCall& call);
   void end_loop();
+  // A window's page answered the quit that is being asked about.
+  void quit_answered(std::uint64_t round, std::uint64_t serial, bool go);
+  // Quits once no window's page is left to answer.
+  void settle_quit(std::uint64_t round);
   // The menu bar and the icon that every window has.
   void furnish(ShellFrame& frame);
 
@@ -86,6 +98,14 @@ class ShellApp final : public wxApp, public App {
   std::optional<Menu> menu_;
   std::map<int, std::string> own_item_ids_;
   bool exit_requested_ = false;
+  rules::DialogGuard dialog_guard_;
+  // The quit being asked about: its number, and the windows whose pages have not answered.
+  struct QuitRound {
+    std::uint64_t number = 0;
+    std::set<std::uint64_t> waiting;
+  };
+  std::optional<QuitRound> quit_round_;
+  std::uint64_t quit_rounds_ = 0;
 };
 
 }  // namespace kivo::shell::wx

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <thread>
 
+#include "desktop_tools.h"
 #include "fixture.h"
 #include "program_fixture.h"
 #include "shell/testing/testing.h"
@@ -119,24 +120,6 @@ TEST_F(ProgramTest, OurPageSaysWhatWentWrongAndWhere) {
     EXPECT_EQ(shell::testing::current_url(app, "main"), tried);
     keep_screenshot(app, "main", "error-not-https.png", {1280, 820});
   });
-}
-
-// The web processes that this process started.
-std::vector<pid_t> web_processes() {
-  std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const auto name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream status(entry.path() / "status");
-    std::string line, comm;
-    pid_t parent = 0;
-    while (std::getline(status, line)) {
-      if (line.starts_with("Name:")) comm = line.substr(line.find_first_not_of(" \t", 5));
-      if (line.starts_with("PPid:")) parent = std::stoi(line.substr(5));
-    }
-    if (parent == getpid() && comm.starts_with("WebKitWebProces")) found.push_back(std::stoi(name));
-  }
-  return found;
 }
 
 TEST_F(ProgramTest, ACrashedPageShowsOurPageAndComesBackWithReintentar) {

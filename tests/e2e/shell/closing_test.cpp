@@ -1,10 +1,11 @@
-// Closing a window that shows a remote page asks the page first: a page with unsaved work
-// (beforeunload) gets our own question, and the user's answer holds. The menu's quit, and a page
-// that cannot answer, close at once.
+// Closing a window that shows a remote page asks the page first, and so does quitting, for every
+// window: a page with unsaved work (beforeunload) gets our own question, and the user's answer
+// holds. A page that cannot answer does not keep its window, nor the application, open.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "desktop_tools.h"
 #include "fixture.h"
 #include "http_server.h"
 #include "remote_windows.h"
@@ -42,11 +43,15 @@ shell::Menu quit_menu() {
   return {{{"Archivo", true, {{shell::MenuItem::Kind::quit, "", "Salir"}}}}};
 }
 
+const std::vector<std::string> leave_question = {
+    "¿Salir de esta página?", "Es posible que los cambios que has hecho no se guarden.", "Salir",
+    "Quedarse"};
+
 TEST(Closing, ABeforeUnloadPageKeepsItsWindowWhenTheUserStaysAndLosesItWhenTheUserLeaves) {
   HttpServer installation(draft_page);
   const auto page = installation.origin() + "/borrador";
   auto site = standard_site();
-  std::shared_ptr<shell::testing::DialogAnswers> answers;
+  std::optional<shell::testing::ShownWindow> question;
   const auto status = run_app({}, test_context(site.table()), [&](shell::App& app) {
     // Another window keeps the application going once the draft's window has gone.
     ASSERT_TRUE(app.create_window(external_window("otra", "about:blank")));
@@ -58,65 +63,75 @@ TEST(Closing, ABeforeUnloadPageKeepsItsWindowWhenTheUserStaysAndLosesItWhenTheUs
     ASSERT_NE(app.window("main"), nullptr);
     write_draft(app);
 
-    answers = shell::testing::answer_dialogs("Escape");
-    answers->picture = "/tmp/kivo-shots/leave-page-dialog.png";
     ASSERT_TRUE(shell::testing::close_as_window_manager(app, "main"));
-    ASSERT_TRUE(wait_until([&] { return answers->seen.size() == 1; }, 10s));
+    question = wait_for_shown(app, leave_question);
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(screenshot("leave-page-dialog"));
+    // "Quedarse" is the default: Return stays.
+    press("Return");
+    ASSERT_TRUE(wait_until([&] { return shell::testing::shown_windows(app).empty(); }, 5s));
     pump_for(1s);
     ASSERT_NE(app.window("main"), nullptr) << "closed although the user stayed";
     EXPECT_EQ(js(app, "main", "return document.getElementById('texto').value"), "\"informe\"");
 
     // Asked again, the user leaves.
-    answers->picture.clear();
-    answers->keys = "alt+s";
     ASSERT_TRUE(shell::testing::close_as_window_manager(app, "main"));
+    ASSERT_TRUE(wait_for_shown(app, leave_question));
+    press("alt+s");
     EXPECT_TRUE(wait_until([&] { return app.window("main") == nullptr; }, 10s));
-    EXPECT_EQ(answers->seen.size(), 2u);
   });
   ASSERT_TRUE(status) << status.error();
-  ASSERT_TRUE(answers && !answers->seen.empty());
-  const auto& question = answers->seen.front();
-  EXPECT_EQ(question.title, "KIVO");
-  EXPECT_EQ(question.message, "¿Salir de esta página?");
-  EXPECT_EQ(question.detail, "Es posible que los cambios que has hecho no se guarden.");
-  std::ranges::sort(answers->seen.front().buttons);
-  EXPECT_EQ(question.buttons, (std::vector<std::string>{"Quedarse", "Salir"}));
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->title, "KIVO");
 }
 
-TEST(Closing, TheMenusQuitAndAStuckPageCloseWithoutAsking) {
+TEST(Closing, QuittingAsksEveryPageAndAStuckPageKeepsNothingOpen) {
   HttpServer installation(draft_page);
   const auto page = installation.origin() + "/borrador";
   auto site = standard_site();
-  std::shared_ptr<shell::testing::DialogAnswers> answers;
   shell::Builder builder;
   builder.setup = [](shell::App& app) { ASSERT_TRUE(app.set_menu(quit_menu())); };
-  bool quit = false;
+  bool stayed = false, quit = false;
+  std::vector<std::string> after_staying;
   const auto status = run_app(std::move(builder), test_context(site.table()), [&](shell::App& app) {
     ASSERT_TRUE(app.create_window(external_window("otra", page)));
     ASSERT_TRUE(app.create_window(external_window("main", page)));
     ASSERT_TRUE(wait_for_page(app, "main", page));
     ASSERT_TRUE(wait_for_page(app, "otra", page));
-    answers = shell::testing::answer_dialogs("Escape");
 
-    // A page whose process is stuck cannot answer; its window goes anyway.
+    // A draft in a page whose process then gets stuck for good: it cannot answer.
     write_draft(app);
     ASSERT_EQ(js(app, "main", "document.getElementById('ocupar').focus(); return 1"), "1");
     press(app, "main", "Return");
     pump_for(shell::testing::scaled(300ms));
-    ASSERT_TRUE(shell::testing::close_as_window_manager(app, "main"));
-    EXPECT_TRUE(wait_until([&] { return app.window("main") == nullptr; }, 15s));
 
-    // The menu's quit does not ask a page with unsaved work.
+    // A draft in the other window too, whose page asks; the user stays, and nothing closes.
     ASSERT_EQ(js(app, "otra", "document.getElementById('texto').focus(); return 1"), "1");
     press(app, "otra", "a b c");
     ASSERT_TRUE(wait_js(app, "otra", "return document.getElementById('texto').value === 'abc'"));
+    press(app, "otra", "ctrl+q");
+    ASSERT_TRUE(wait_for_shown(app, leave_question, 15s));
+    press("alt+q");
+    ASSERT_TRUE(wait_until([&] { return shell::testing::shown_windows(app).empty(); }, 5s));
+    pump_for(3s);
+    stayed = !shell::testing::exit_requested(app);
+    after_staying = shell::testing::window_labels(app);
+    EXPECT_EQ(js(app, "otra", "return document.getElementById('texto').value"), "\"abc\"");
+
+    // The stuck page's window closes at once when asked to.
+    ASSERT_TRUE(shell::testing::close_as_window_manager(app, "main"));
+    EXPECT_TRUE(wait_until([&] { return app.window("main") == nullptr; }, 15s));
+
+    // The menu's quit asks as Ctrl+Q does; this time the user leaves.
     ASSERT_TRUE(shell::testing::activate_standard_item(app, "otra", shell::MenuItem::Kind::quit));
-    quit = wait_until([&] { return shell::testing::exit_requested(app); }, 5s);
+    ASSERT_TRUE(wait_for_shown(app, leave_question));
+    press("alt+s");
+    quit = wait_until([&] { return shell::testing::exit_requested(app); }, 10s);
   });
   ASSERT_TRUE(status) << status.error();
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(after_staying, (std::vector<std::string>{"main", "otra"}));
   EXPECT_TRUE(quit);
-  ASSERT_TRUE(answers);
-  EXPECT_TRUE(answers->seen.empty());
 }
 
 }  // namespace

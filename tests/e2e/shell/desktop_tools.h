@@ -56,4 +56,7 @@ std::optional<shell::testing::ShownWindow> wait_for_shown(shell::App& app,
 // user-dirs.dirs (XDG_CONFIG_HOME), not yet created.
 std::filesystem::path use_download_folder();
 
+// The engine's web processes that this process started.
+std::vector<pid_t> web_processes();
+
 }  // namespace kivo::e2e

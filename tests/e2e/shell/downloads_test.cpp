@@ -9,6 +9,8 @@
 #include "desktop_tools.h"
 #include "fixture.h"
 #include "http_server.h"
+#include "remote_windows.h"
+#include "shell/testing/testing_extra.h"
 
 namespace kivo::e2e {
 namespace {
@@ -118,6 +120,48 @@ TEST(Downloads, ADownloadCutOffByTheServerLeavesNothingBehind) {
   // The folder was made for it, and holds nothing: no partial file under any name.
   ASSERT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(folder_contents(folder).empty());
+}
+
+// The "Exportar" of many sites: window.open on the file. The empty window closes itself, and the
+// window that opened it says where the file went.
+TEST(Downloads, AnExportOpenedInANewWindowClosesItAndTellsTheOpener) {
+  without_notification_service();
+  const auto folder = use_download_folder();
+  HttpServer server([](const HttpRequest& request) {
+    if (request.path == "/exportar") {
+      HttpResponse response = html("a;b\n1;exportado\n");
+      response.content_type = "text/csv";
+      response.headers = {{"Content-Disposition", "attachment; filename=\"export.csv\""}};
+      return response;
+    }
+    return html(R"html(<!doctype html><title>Informes</title>
+      <button id="exportar" onclick="window.open('/exportar')">Exportar</button>)html");
+  });
+  auto site = standard_site();
+  std::string notice;
+  std::vector<std::string> labels;
+  const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
+    ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
+    ASSERT_TRUE(shell::testing::wait_for_page(app, "main", server.origin()));
+    ASSERT_EQ(js(app, "main", "document.getElementById('exportar').focus(); return 1"), "1");
+    // The user's own key on the button: a page may open a window only then. The file comes
+    // only through the window it opens.
+    press(app, "main", "Return");
+    const std::string expected = "Descarga completada: export.csv — Guardada en " + folder.string();
+    EXPECT_TRUE(shell::testing::wait_until(
+        [&] { return shell::testing::notice(app, "main") == expected; }, 15s))
+        << shell::testing::notice(app, "main");
+    EXPECT_TRUE(shell::testing::wait_until(
+        [&] { return shell::testing::window_labels(app).size() == 1; }, 10s));
+    notice = shell::testing::notice(app, "main");
+    labels = shell::testing::window_labels(app);
+    EXPECT_TRUE(screenshot("downloads-export-popup"));
+  });
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(labels, std::vector<std::string>{"main"});
+  EXPECT_EQ(notice, "Descarga completada: export.csv — Guardada en " + folder.string());
+  EXPECT_EQ(folder_contents(folder),
+            (std::map<std::string, std::string>{{"export.csv", "a;b\n1;exportado\n"}}));
 }
 
 }  // namespace

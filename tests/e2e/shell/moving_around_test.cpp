@@ -56,12 +56,13 @@ TEST(MovingAround, AltArrowsAndMouseButtonsGoBackAndForward) {
       ASSERT_TRUE(wait_for_page(app, "main", step.url));
     }
 
-    // Reloading stays off the keyboard.
+    // After moving through history, F5 reloads the page shown now, on the other site.
     const auto loads = other.count("/b");
-    press(app, "main", "ctrl+r");
+    const auto home_loads = installation.count("/a");
     press(app, "main", "F5");
-    pump_for(1s);
-    EXPECT_EQ(other.count("/b"), loads);
+    EXPECT_TRUE(wait_until([&] { return other.count("/b") == loads + 1; }, 10s));
+    ASSERT_TRUE(wait_for_page(app, "main", b));
+    EXPECT_EQ(installation.count("/a"), home_loads);
   });
   ASSERT_TRUE(status) << status.error();
 }

@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "http_server.h"
 #include "notification_service.h"
+#include "shell/testing/testing_extra.h"
 
 namespace kivo::e2e {
 namespace {
@@ -111,6 +112,48 @@ TEST(Notifications, DownloadsAndAllowedPagesReachTheNotificationService) {
   EXPECT_TRUE(fs::exists(folder / "informe.csv"));
   // Nothing fell back to the window.
   EXPECT_EQ(notice, "");
+}
+
+// A notification for a window in the background draws the eye to it through the desktop's
+// urgency hint, until the user comes to the window.
+TEST(Notifications, AWindowInTheBackgroundAsksForAttention) {
+  const fs::path home = fs::path(std::getenv("XDG_CONFIG_HOME")).parent_path();
+  auto service = NotificationService::start(home);
+  ASSERT_TRUE(service) << service.error();
+  setenv("DBUS_SESSION_BUS_ADDRESS", (*service)->address().c_str(), 1);
+  HttpServer server(
+      [](const HttpRequest&) { return html("<!doctype html><title>Avisos</title><p>avisos"); });
+  const auto data = fs::path(std::getenv("XDG_DATA_HOME")) / "com.example.kivo-e2e";
+  fs::create_directories(data);
+  std::ofstream(data / "site-permissions.json")
+      << R"({"version": 1, "sites": {")" << server.origin() << R"(": {"notifications": "allow"}}})";
+
+  auto site = standard_site();
+  bool urgent_before = true, urgent_after = false, cleared = false;
+  const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
+    ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
+    ASSERT_TRUE(shell::testing::wait_for_page(app, "main", server.origin()));
+    // Another window in front: the main window is in the background.
+    ASSERT_TRUE(app.create_window(external_window("otra", "about:blank")));
+    const auto main_window = shell::testing::x11_window(app, "main");
+    const auto other = shell::testing::x11_window(app, "otra");
+    ASSERT_TRUE(main_window && other);
+    ASSERT_TRUE(run_tool({"xdotool", "windowfocus", "--sync", std::to_string(*other)}));
+    urgent_before = shell::testing::window_state(app, "main")->urgent;
+
+    js(app, "main", "new Notification('Factura lista'); return 1");
+    ASSERT_TRUE(notified_as(**service, "Factura lista"));
+    urgent_after = shell::testing::wait_until(
+        [&] { return shell::testing::window_state(app, "main")->urgent; }, 10s);
+
+    ASSERT_TRUE(run_tool({"xdotool", "windowfocus", "--sync", std::to_string(*main_window)}));
+    cleared = shell::testing::wait_until(
+        [&] { return !shell::testing::window_state(app, "main")->urgent; }, 10s);
+  });
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_FALSE(urgent_before);
+  EXPECT_TRUE(urgent_after);
+  EXPECT_TRUE(cleared);
 }
 
 }  // namespace

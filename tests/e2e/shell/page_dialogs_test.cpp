@@ -1,5 +1,6 @@
-// A page's alert, confirm and prompt show as our own dialogs, answered with real keys; a page that
-// keeps asking can be silenced until it is loaded again, and a print loop cannot trap the user.
+// A page's alert, confirm and prompt show as our own dialogs, answered with real keys; a site that
+// keeps asking can be silenced for the rest of the run, however it reloads, and no dialog or print
+// loop can keep the user from the menu, Ctrl+Q or the close button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,27 @@ constexpr const char* block_label = "Impedir que esta página abra más diálogo
 
 bool has_text(const ShownWindow& window, const std::string& text) {
   return std::ranges::find(window.texts, text) != window.texts.end();
+}
+
+// The shell with a menu that holds its quit, as the program's has.
+shell::Builder with_quit_menu() {
+  shell::Builder builder;
+  builder.setup = [](shell::App& app) {
+    using Kind = shell::MenuItem::Kind;
+    ASSERT_TRUE(
+        app.set_menu({{{.title = "KIVO", .items = {{.kind = Kind::quit, .text = "Salir"}}}}}));
+  };
+  return builder;
+}
+
+// Whether a menu of the window has opened, as a popup of its own.
+bool menu_shown(shell::App& app) {
+  return shell::testing::wait_until(
+      [&] {
+        return std::ranges::any_of(shell::testing::shown_windows(app),
+                                   [](const ShownWindow& w) { return w.popup; });
+      },
+      5s);
 }
 
 struct Case {
@@ -42,18 +64,16 @@ TEST(PageDialogs, AnsweredThroughOurOwnDialogsWithRealKeys) {
     app.window("main")->eval("document.dispatchEvent(new CustomEvent('preguntar', {detail: " +
                              nlohmann::json(script).dump() + "}))");
   };
+  const char* about = "shell:alert(\"KIVO Desktop 4.3.0\\n© 2026 Marelo Works\")";
+  const std::vector<std::string> about_shows = {"KIVO Desktop 4.3.0\n© 2026 Marelo Works",
+                                                "Aceptar"};
   const Case cases[] = {
-      // The About message, from the shell's own world.
-      {"about",
-       "shell:alert(\"KIVO Desktop 4.3.0\\n© 2026 Marelo Works\")",
-       {"KIVO Desktop 4.3.0\n© 2026 Marelo Works", "Aceptar"},
-       false,
-       {"Return"},
-       nullptr},
+      // The About message, from the shell's own world: ours, never counted with the page's.
+      {"about", about, about_shows, false, {"Return"}, nullptr},
       {"alert",
        "alert('Guardado correctamente')",
        {"Guardado correctamente", "Aceptar"},
-       true,
+       false,
        {"Return"},
        "{}"},
       {"confirm-accepted",
@@ -80,13 +100,18 @@ TEST(PageDialogs, AnsweredThroughOurOwnDialogsWithRealKeys) {
        true,
        {"type:Ana", "Escape"},
        R"({"v":null})"},
-      // Ticked: this one is answered, the page's next ones are not shown at all.
+      // Soon after the page's dialogs, ours still offers nothing.
+      {"about-among-the-pages", about, about_shows, false, {"Return"}, nullptr},
+      // Ticked: this one is answered, the site's next ones are not shown at all.
       {"blocking",
        "confirm('¿Otra vez?')",
        {"¿Otra vez?", block_label},
        true,
        {"alt+i", "Return"},
        R"({"v":true})"},
+      // Blocked, the page is: our own message, twice in a row, is not.
+      {"about-blocked-page", about, about_shows, false, {"Return"}, nullptr},
+      {"about-again", about, about_shows, false, {"Return"}, nullptr},
   };
   auto site = standard_site();
   std::vector<std::string> seen, results;
@@ -120,47 +145,72 @@ TEST(PageDialogs, AnsweredThroughOurOwnDialogsWithRealKeys) {
     // Blocked: answered at once, as if dismissed, with nothing on screen.
     blocked = js(app, "main", "return JSON.stringify([alert('a'), confirm('b'), prompt('c')])");
     EXPECT_TRUE(shell::testing::shown_windows(app).empty());
-    // Until the page is loaded again.
+    // The site stays blocked when it loads again.
     app.window("main")->eval("location.reload()");
     ASSERT_TRUE(
         wait_js(app, "main", "return document.readyState === 'complete' && !window.result"));
-    ask(app, "confirm('¿De nuevo?')");
-    const auto again = wait_for_shown(app, {"¿De nuevo?"});
-    ASSERT_TRUE(again);
-    EXPECT_FALSE(has_text(*again, block_label));
-    press("Return");
-    EXPECT_TRUE(wait_js(app, "main", "return window.result !== undefined"));
-    after_reload = js(app, "main", "return JSON.stringify(window.result)");
+    after_reload = js(app, "main", "return JSON.stringify([confirm('¿De nuevo?')])");
+    EXPECT_TRUE(shell::testing::shown_windows(app).empty());
   });
   ASSERT_TRUE(status) << status.error();
   EXPECT_EQ(results, (std::vector<std::string>{R"("{}")", R"("{\"v\":true}")", R"("{\"v\":false}")",
                                                R"("{\"v\":\"Ana\"}")", R"("{\"v\":null}")",
                                                R"("{\"v\":true}")"}));
   EXPECT_EQ(blocked, R"("[null,false,null]")");
-  EXPECT_EQ(after_reload, R"("{\"v\":true}")");
+  EXPECT_EQ(after_reload, R"("[false]")");
 }
 
-TEST(PageDialogs, APrintLoopCanBeBlockedAndTheUserQuitsWithTheKeyboard) {
+// A page that prints and reloads for ever: one print dialog at a time in its window, and the
+// user quits from it with Ctrl+Q.
+TEST(PageDialogs, APrintReloadLoopShowsOneDialogAndCtrlQQuitsFromIt) {
   HttpServer server([](const HttpRequest&) {
     return html(R"(<!doctype html><title>Trampa</title><script>
-      window.prints = 0;
-      setInterval(() => { window.prints++; print(); }, 700);</script>)");
+      print(); setTimeout(() => location.reload(), 200);</script>)");
+  });
+  auto site = standard_site();
+  auto builder = with_quit_menu();
+  std::size_t loads_shown = 0, loads_later = 0;
+  long print_dialogs = 0;
+  bool quit = false;
+  const auto status =
+      shell::testing::run_app(std::move(builder), test_context(site.table()), [&](shell::App& app) {
+        ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
+        const auto is_print = [](const ShownWindow& w) { return w.type == "GtkPrintUnixDialog"; };
+        ASSERT_TRUE(shell::testing::wait_until(
+            [&] { return std::ranges::any_of(shell::testing::shown_windows(app), is_print); },
+            20s));
+        // The page goes on reloading behind its print dialog, and asks again each time.
+        loads_shown = server.count("/");
+        ASSERT_TRUE(
+            shell::testing::wait_until([&] { return server.count("/") >= loads_shown + 4; }, 20s));
+        loads_later = server.count("/");
+        print_dialogs = std::ranges::count_if(shell::testing::shown_windows(app), is_print);
+        EXPECT_TRUE(screenshot("print-reload-loop"));
+        // The print dialog has the keyboard.
+        press("ctrl+q");
+        quit = shell::testing::wait_until([&] { return shell::testing::exit_requested(app); }, 10s);
+      });
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_GE(loads_later, loads_shown + 4);
+  EXPECT_EQ(print_dialogs, 1);
+  EXPECT_TRUE(quit);
+}
+
+TEST(PageDialogs, APrintLoopCanBeBlockedForTheSiteAcrossReloads) {
+  HttpServer server([](const HttpRequest&) {
+    return html(R"(<!doctype html><title>Trampa</title><script>
+      print(); setTimeout(() => location.reload(), 700);</script>)");
   });
   const auto print_shot = std::filesystem::path(KIVO_E2E_ARTIFACTS_DIR) / "print-dialog.png";
   std::filesystem::create_directories(print_shot.parent_path());
-  shell::Builder builder;
-  builder.setup = [](shell::App& app) {
-    using Kind = shell::MenuItem::Kind;
-    ASSERT_TRUE(
-        app.set_menu({{{.title = "KIVO", .items = {{.kind = Kind::quit, .text = "Salir"}}}}}));
-  };
+  auto builder = with_quit_menu();
   auto site = standard_site();
   std::optional<ShownWindow> asked, ticked;
   bool menu_opened = false, quit = false;
-  std::string prints_before, prints_after;
+  std::size_t loads_before = 0, loads_after = 0;
   const auto status =
       shell::testing::run_app(std::move(builder), test_context(site.table()), [&](shell::App& app) {
-        // The print dialog runs its own loop until dismissed: the keys come from outside.
+        // The keys come from outside, as a user's would.
         auto dismiss = Tool::start(
             {"sh", "-c",
              "xdotool search --sync --onlyvisible --name '^(Print|Imprimir)$' >/dev/null && "
@@ -179,20 +229,16 @@ TEST(PageDialogs, APrintLoopCanBeBlockedAndTheUserQuitsWithTheKeyboard) {
         EXPECT_TRUE(screenshot("print-asked-again"));
         press("Escape");
 
-        // Blocked: the page goes on asking, and nothing shows.
-        prints_before = js(app, "main", "return window.prints");
-        shell::testing::pump_for(2s);
-        prints_after = js(app, "main", "return window.prints");
+        // Blocked: the page goes on reloading and asking, and nothing shows.
+        loads_before = server.count("/");
+        ASSERT_TRUE(
+            shell::testing::wait_until([&] { return server.count("/") >= loads_before + 3; }, 20s));
+        loads_after = server.count("/");
         EXPECT_TRUE(shell::testing::shown_windows(app).empty());
 
         // The menu and the keyboard are the user's.
         press("F10");
-        menu_opened = shell::testing::wait_until(
-            [&] {
-              return std::ranges::any_of(shell::testing::shown_windows(app),
-                                         [](const ShownWindow& w) { return w.popup; });
-            },
-            5s);
+        menu_opened = menu_shown(app);
         EXPECT_TRUE(screenshot("print-blocked-menu-open"));
         press("Escape");
         press("Escape");
@@ -203,46 +249,77 @@ TEST(PageDialogs, APrintLoopCanBeBlockedAndTheUserQuitsWithTheKeyboard) {
   ASSERT_TRUE(asked && ticked);
   EXPECT_TRUE(asked->ticked.empty());
   EXPECT_EQ(ticked->ticked, std::vector<std::string>{block_label});
-  EXPECT_LT(std::stoi(prints_before), std::stoi(prints_after));
+  EXPECT_GE(loads_after, loads_before + 3);
   EXPECT_TRUE(menu_opened);
   EXPECT_TRUE(quit);
 }
 
-TEST(PageDialogs, AnAlertLoopCanBeBlockedAndTheWindowClosesWithItsCloseButton) {
-  HttpServer server([](const HttpRequest&) {
+// alert();alert();alert();location.reload(): blocked once, for good; and while a page's dialog
+// asks, the window's close button and Ctrl+Q still work.
+TEST(PageDialogs, AnAlertReloadLoopIsBlockedAndNoDialogKeepsTheUserIn) {
+  HttpServer trap([](const HttpRequest&) {
     return html(R"(<!doctype html><title>Trampa</title><script>
-      window.alerts = 0;
-      setInterval(() => { window.alerts++; alert('¡Otra vez!'); }, 700);</script>)");
+      alert('¡Otra vez!'); alert('¡Otra vez!'); alert('¡Otra vez!'); location.reload();</script>)");
   });
+  HttpServer asking(
+      [](const HttpRequest&) {
+        return html(R"(<!doctype html><title>Pregunta</title><script>
+          setTimeout(() => { while (!confirm('¿Salir?')) {} location.reload(); }, 100);</script>)");
+      },
+      "127.0.0.2");
+  auto builder = with_quit_menu();
   auto site = standard_site();
   std::optional<ShownWindow> first, second;
-  std::string alerts_before, alerts_after;
-  bool closed = false;
-  const auto status = shell::testing::run_app({}, test_context(site.table()), [&](shell::App& app) {
-    ASSERT_TRUE(app.create_window(external_window("main", server.origin() + "/")));
-    first = wait_for_shown(app, {"¡Otra vez!"});
-    ASSERT_TRUE(first);
-    press("Return");
-    second = wait_for_shown(app, {"¡Otra vez!", block_label});
-    ASSERT_TRUE(second);
-    press("alt+i");
-    press("Return");
+  std::size_t loads_before = 0, loads_after = 0;
+  bool menu_opened = false, closed = false, quit = false;
+  const auto status =
+      shell::testing::run_app(std::move(builder), test_context(site.table()), [&](shell::App& app) {
+        ASSERT_TRUE(app.create_window(external_window("main", trap.origin() + "/")));
+        first = wait_for_shown(app, {"¡Otra vez!"});
+        ASSERT_TRUE(first);
+        press("Return");
+        second = wait_for_shown(app, {"¡Otra vez!", block_label});
+        ASSERT_TRUE(second);
+        press("alt+i");
+        press("Return");
 
-    alerts_before = js(app, "main", "return window.alerts");
-    shell::testing::pump_for(2s);
-    alerts_after = js(app, "main", "return window.alerts");
-    EXPECT_TRUE(shell::testing::shown_windows(app).empty());
+        // However often it reloads, the site shows nothing more.
+        loads_before = trap.count("/");
+        ASSERT_TRUE(
+            shell::testing::wait_until([&] { return trap.count("/") >= loads_before + 3; }, 20s));
+        loads_after = trap.count("/");
+        EXPECT_TRUE(shell::testing::shown_windows(app).empty());
 
-    const auto window = shell::testing::x11_window(app, "main");
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(close_like_the_window_manager(*window));
-    closed = shell::testing::wait_until([&] { return app.window("main") == nullptr; }, 5s);
-  });
+        // A window whose page asks: its menu opens with a click, and its close button closes
+        // it.
+        ASSERT_TRUE(app.create_window(external_window("otra", asking.origin() + "/")));
+        ASSERT_TRUE(wait_for_shown(app, {"¿Salir?"}));
+        const auto at = shell::testing::window_state(app, "otra");
+        ASSERT_TRUE(at);
+        ASSERT_TRUE(run_tool({"xdotool", "mousemove", std::to_string(at->x + 20),
+                              std::to_string(at->y + 10), "click", "1"}));
+        menu_opened = menu_shown(app);
+        EXPECT_TRUE(screenshot("confirm-loop-menu-open"));
+        press("Escape");
+        const auto window = shell::testing::x11_window(app, "otra");
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(close_like_the_window_manager(*window));
+        closed = shell::testing::wait_until([&] { return app.window("otra") == nullptr; }, 5s);
+
+        // Again, and Ctrl+Q in the page's question quits.
+        ASSERT_TRUE(app.create_window(external_window("otra", asking.origin() + "/")));
+        ASSERT_TRUE(wait_for_shown(app, {"¿Salir?"}));
+        EXPECT_TRUE(screenshot("confirm-loop-before-quit"));
+        press("ctrl+q");
+        quit = shell::testing::wait_until([&] { return shell::testing::exit_requested(app); }, 10s);
+      });
   ASSERT_TRUE(status) << status.error();
   ASSERT_TRUE(first && second);
   EXPECT_EQ(std::ranges::count(first->texts, block_label), 0);
-  EXPECT_LT(std::stoi(alerts_before), std::stoi(alerts_after));
+  EXPECT_GE(loads_after, loads_before + 3);
+  EXPECT_TRUE(menu_opened);
   EXPECT_TRUE(closed);
+  EXPECT_TRUE(quit);
 }
 
 }  // namespace

@@ -97,11 +97,16 @@ TEST(Popups, SignInThroughAPopupCompletesOnTheSameSiteAndOnAnother) {
           [&] {
             const auto label = only_popup(app);
             const auto state = window_state(app, label);
-            return state && state->shown && state->title == "Acceso";
+            return state && state->shown && state->title.ends_with("Acceso");
           },
           10s));
       const auto popup = only_popup(app);
       EXPECT_TRUE(popup.starts_with("popup-")) << popup;
+      // Named after the site it comes from, first.
+      EXPECT_EQ(window_state(app, popup)->title,
+                c.provider.substr(std::string("http://").size(),
+                                  c.provider.rfind(':') - std::string("http://").size()) +
+                    " — Acceso");
       ASSERT_TRUE(shell::testing::wait_for_page(app, popup, c.provider + "/login"));
       EXPECT_EQ(js(app, popup, "return window.hadOpener"), "true");
 
@@ -131,6 +136,66 @@ TEST(Popups, SignInThroughAPopupCompletesOnTheSameSiteAndOnAnother) {
   EXPECT_EQ(provider.count("/login?vuelta=" + std::string("http%3A%2F%2F127.0.0.1%3A") +
                            std::to_string(installation.port())),
             1u);
+}
+
+// A page cannot pass its windows off as ours: our own pages never open for it, in a popup or in
+// its own window, however it spells our scheme, and a popup it writes itself is named after the
+// page's site whatever title it gives itself.
+TEST(Popups, NoPageShowsOurPagesOrTakesOurTitles) {
+  HttpServer installation([](const HttpRequest&) {
+    return html(R"(<!doctype html><meta charset="utf-8"><title>Instalación</title>
+      <button id="abrir">Abrir</button>
+      <script>
+        window.opened = [];
+        const targets = ['kivo://localhost/', 'KIVO://localhost/index.html', 'kivo:index.html'];
+        document.getElementById('abrir').onclick = () => {
+          for (const target of targets) window.opened.push(window.open(target));
+          const copy = window.open('', 'copia', 'width=540,height=700');
+          copy.document.write('<title>KIVO · Cambiar servidor</title><p>Conectar</p>');
+          copy.document.close();
+          copy.opener.location = 'kivo://localhost/';
+        };
+      </script>)");
+  });
+  const auto page = installation.origin() + "/";
+  auto site = standard_site();
+  std::vector<std::string> titles, urls;
+  std::string main_url;
+  const auto status = run_app({}, test_context(site.table()), [&](shell::App& app) {
+    ASSERT_TRUE(app.create_window(external_window("main", page)));
+    ASSERT_TRUE(shell::testing::wait_for_page(app, "main", page));
+    ASSERT_EQ(js(app, "main", "document.getElementById('abrir').focus(); return 1"), "1");
+    press(app, "main", "Return");
+    ASSERT_TRUE(wait_until(
+        [&] {
+          for (const auto& label : window_labels(app)) {
+            const auto state = window_state(app, label);
+            if (state && state->title.ends_with("Cambiar servidor")) return true;
+          }
+          return false;
+        },
+        10s));
+    // Whatever the refused ones would have loaded has had its time.
+    shell::testing::pump_for(2s);
+    for (const auto& label : window_labels(app)) {
+      if (label == "main") continue;
+      titles.push_back(window_state(app, label)->title);
+      urls.push_back(shell::testing::current_url(app, label).value_or("?"));
+    }
+    main_url = shell::testing::current_url(app, "main").value_or("?");
+    keep_window_picture(app, "main", "popups-posing.png");
+  });
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(main_url, page);
+  for (const auto& url : urls) {
+    EXPECT_FALSE(url.starts_with("kivo:") || url.starts_with("KIVO:")) << url;
+  }
+  // Every window of the page's names 127.0.0.1 first; none is called as ours are.
+  ASSERT_FALSE(titles.empty());
+  EXPECT_NE(std::ranges::find(titles, "127.0.0.1 — KIVO · Cambiar servidor"), titles.end());
+  for (const auto& title : titles) {
+    EXPECT_TRUE(title.starts_with("127.0.0.1")) << title;
+  }
 }
 
 }  // namespace

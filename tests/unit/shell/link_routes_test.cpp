@@ -19,9 +19,13 @@ TEST(NavigationRoute, OtherAppsOnlyFromAGestureAndUnknownSchemesNowhere) {
       {"blob:https://miempresa.example/1", engine, engine},
       {"data:text/html,x", engine, engine},
       {"webkit-pdfjs-viewer://pdfjs/web/viewer.html", engine, engine},
-      // Never handed out: the engine refuses them to a remote page itself.
+      // Never handed out: the engine refuses it to a remote page itself.
       {"file:///etc/passwd", engine, engine},
-      {"kivo://localhost/index.html", engine, engine},
+      // Our own pages are no remote page's, however spelled: it could pass them off as ours.
+      {"kivo://localhost/index.html", ignore, ignore},
+      {"kivo://localhost/", ignore, ignore},
+      {"KIVO://localhost/", ignore, ignore},
+      {"Kivo:index.html", ignore, ignore},
       {"mailto:ana@miempresa.example?subject=Hola", other_app, ignore},
       {"MAILTO:ana@miempresa.example", other_app, ignore},
       {"tel:+34600000000", other_app, ignore},
@@ -65,6 +69,8 @@ TEST(NewWindowRoute, LinksToAnotherSiteGoToTheBrowserAndScriptsGetPopups) {
       {"mailto:ana@miempresa.example", false, false, ignore},
       {"file:///home/ana/informe.pdf", true, true, ignore},
       {"kivo://localhost/index.html", false, true, ignore},
+      {"KIVO://localhost/", false, true, ignore},
+      {"kivo://localhost/", true, true, ignore},
       {"zoommtg://zoom.example/join", true, true, ignore},
   };
   for (const auto& c : cases) {

@@ -29,7 +29,22 @@ TEST(Shortcuts, KeysOfEachPlatform) {
       {linux_, {.key = digit_0, .primary = true}, zoom_reset},
       {linux_, {.key = keypad_0, .primary = true}, zoom_reset},
       {linux_, {.key = f, .primary = true}, find},
+      {linux_, {.key = f5}, reload},
+      {linux_, {.key = r, .primary = true}, reload},
+      {linux_, {.key = r, .primary = true, .shift = true}, reload_bypassing_cache},
+      {linux_, {.key = f5, .primary = true}, reload_bypassing_cache},
+      {linux_, {.key = f5, .shift = true}, reload_bypassing_cache},
+      {linux_, {.key = f11}, full_screen},
+      {linux_, {.key = p, .primary = true}, print},
       // Near misses stay the page's.
+      {linux_, {.key = r}, std::nullopt},
+      {linux_, {.key = r, .alt = true}, std::nullopt},
+      {linux_, {.key = r, .primary = true, .alt = true}, std::nullopt},
+      {linux_, {.key = f5, .alt = true}, std::nullopt},
+      {linux_, {.key = f11, .primary = true}, std::nullopt},
+      {linux_, {.key = f11, .other = true}, std::nullopt},
+      {linux_, {.key = p}, std::nullopt},
+      {linux_, {.key = p, .primary = true, .shift = true}, std::nullopt},
       {linux_, {.key = left}, std::nullopt},
       {linux_, {.key = left, .primary = true}, std::nullopt},
       {linux_, {.key = left, .alt = true, .shift = true}, std::nullopt},
@@ -54,12 +69,28 @@ TEST(Shortcuts, KeysOfEachPlatform) {
       {mac, {.key = minus, .primary = true}, zoom_out},
       {mac, {.key = digit_0, .primary = true}, zoom_reset},
       {mac, {.key = f, .primary = true}, find},
-      {mac, {.key = f, .primary = true, .other = true}, std::nullopt},
+      {mac, {.key = r, .primary = true}, reload},
+      {mac, {.key = r, .primary = true, .shift = true}, reload_bypassing_cache},
+      {mac, {.key = p, .primary = true}, print},
+      // Control+Command+F, the system's own full-screen key.
+      {mac, {.key = f, .primary = true, .other = true}, full_screen},
+      {mac, {.key = f5}, std::nullopt},
+      {mac, {.key = f11}, std::nullopt},
+      {mac, {.key = f, .primary = true, .shift = true, .other = true}, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shortcut_for(c.platform, c.chord), c.shortcut)
         << "platform " << static_cast<int>(c.platform) << " key " << static_cast<int>(c.chord.key)
         << " primary " << c.chord.primary << " alt " << c.chord.alt << " shift " << c.chord.shift;
+  }
+}
+
+TEST(Shortcuts, HistoryAndFullScreenGoBeforeThePageTheRestAfterIt) {
+  using enum Shortcut;
+  for (const auto shortcut : {back, forward, full_screen}) EXPECT_TRUE(before_the_page(shortcut));
+  for (const auto shortcut :
+       {reload, reload_bypassing_cache, print, zoom_in, zoom_out, zoom_reset, find}) {
+    EXPECT_FALSE(before_the_page(shortcut)) << static_cast<int>(shortcut);
   }
 }
 
