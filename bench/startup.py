@@ -25,12 +25,13 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from page_server import Recorder, serve_page
 from process_tree import become_subreaper, descendants, end_all, memory_and_cpu, start_xvfb
+from window_maps import WindowMaps
 
 ROOT = Path(__file__).resolve().parent.parent
 SHIM = ROOT / "bench" / "window_size_shim.c"
 WIDTH, HEIGHT = 1280, 820  # our main window's content area
 SETTINGS_DIR = "com.mareloworks.kivo"
-APPS = ("ours", "surf", "chromium")
+APPS = ("ours", "surf", "chromium", "base")  # base: another build of ours, with --base
 
 
 # --- the programs ---------------------------------------------------------------------------
@@ -61,11 +62,11 @@ def environment(home, display):
 
 def command(app, options, home, url, env):
     """The command line for one run of `app`; may add to `env`."""
-    if app == "ours":
+    if app in ("ours", "base"):
         settings = home / "config" / SETTINGS_DIR
         settings.mkdir(parents=True)
         (settings / "settings.json").write_text('{\n  "server_url": "%s"\n}' % url.rstrip("/"))
-        return [options.ours]
+        return [getattr(options, app)]
     if app == "surf":
         if options.shim:
             env["LD_PRELOAD"] = options.shim
@@ -107,8 +108,10 @@ def run_once(app, options, context):
             time.sleep(options.settle)
             pids, _ = descendants(context["exclude"])
             rss, pss_anon, cpu = memory_and_cpu(pids)
+            mapped_at = context["maps"].first_since(start * 1000)
             result.update({
                 "loaded_ms": beacon["loadEventEnd"] - start * 1000,
+                "mapped_ms": mapped_at - start * 1000 if mapped_at else None,
                 "in_page_ms": beacon["loadEventEnd"] - beacon["fetchStart"],
                 "in_page_from_navigation_ms": beacon["loadEventEnd"] - beacon["navigationStart"],
                 "html_request_ms": (document_at - start) * 1000 if document_at else None,
@@ -131,6 +134,7 @@ def run_once(app, options, context):
 
 METRICS = [  # key, label, unit, format
     ("loaded_ms", "time to loaded", "ms", "{:.0f}"),
+    ("mapped_ms", "window mapped", "ms", "{:.0f}"),
     ("in_page_ms", "in-page load", "ms", "{:.0f}"),
     ("html_request_ms", "HTML request", "ms", "{:.0f}"),
     ("rss_mib", "RSS, all processes", "MiB", "{:.1f}"),
@@ -146,25 +150,40 @@ def value(result, key):
     return v * 1000 if key == "cpu_s" else v
 
 
+def quartiles(values):
+    """Median, first and third quartile; NaNs when there is nothing."""
+    if not values:
+        return (float("nan"),) * 3
+    if len(values) == 1:
+        return (values[0],) * 3
+    q1, q2, q3 = statistics.quantiles(values, n=4, method="inclusive")
+    return q2, q1, q3
+
+
 def report(rounds, apps):
-    """A Markdown table: medians, ratios of medians, and the paired differences ours − peer."""
+    """A Markdown table: each program's median with its interquartile range, the ratio of medians
+    ours/peer with the interquartile range of the per-round ratios, the median of the paired
+    differences (ours − peer) and in how many rounds ours was lower."""
     peers = [a for a in apps if a != "ours"]
-    head = ["metric"] + apps
+    head = ["metric"] + [f"{a} (IQR)" for a in apps]
     for peer in peers:
-        head += [f"ours/{peer}", f"ours−{peer} (median of pairs)", "ours lower"]
+        head += [f"ours/{peer} (IQR per round)", f"ours−{peer} (median of pairs)", "ours lower"]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for key, label, unit, fmt in METRICS:
         series = {a: [value(r.get(a), key) for r in rounds] for a in apps}
-        medians = {a: statistics.median([v for v in series[a] if v is not None] or [float("nan")])
-                   for a in apps}
-        row = [f"{label} ({unit})"] + [fmt.format(medians[a]) for a in apps]
+        spread = {a: quartiles([v for v in series[a] if v is not None]) for a in apps}
+        row = [f"{label} ({unit})"] + [
+            f"{fmt.format(spread[a][0])} ({fmt.format(spread[a][1])}–{fmt.format(spread[a][2])})"
+            for a in apps]
         for peer in peers:
             pairs = [(o, p) for o, p in zip(series["ours"], series[peer])
                      if o is not None and p is not None]
             differences = [o - p for o, p in pairs]
-            ratio = medians["ours"] / medians[peer] if medians[peer] else float("nan")
+            _, low, high = quartiles([o / p for o, p in pairs if p])
+            ratio = spread["ours"][0] / spread[peer][0] if spread[peer][0] else float("nan")
             middle = statistics.median(differences) if differences else float("nan")
-            row += [f"{ratio:.2f}", ("+" if middle > 0 else "") + fmt.format(middle),
+            row += [f"{ratio:.2f} ({low:.2f}–{high:.2f})",
+                    ("+" if middle > 0 else "") + fmt.format(middle),
                     f"{sum(d < 0 for d in differences)}/{len(differences)}"]
         lines.append("| " + " | ".join(row) + " |")
     return "\n".join(lines)
@@ -209,10 +228,13 @@ def parse_arguments():
     parser.add_argument("--rounds", type=int, default=12, help="measured rounds (default 12)")
     parser.add_argument("--warmup", type=int, default=1,
                         help="rounds run first and not counted (default 1)")
-    parser.add_argument("--apps", default=",".join(APPS),
-                        help="which programs, comma-separated (default ours,surf,chromium)")
+    parser.add_argument("--apps", default="ours,surf,chromium",
+                        help="which programs, comma-separated: ours, surf, chromium, base "
+                        "(default ours,surf,chromium)")
     parser.add_argument("--ours", default=str(ROOT / "build" / "release" / "kivo-desktop"),
                         help="our binary (default build/release/kivo-desktop)")
+    parser.add_argument("--base", help="another build of ours to set beside it (app 'base'), "
+                        "such as the one before a change")
     parser.add_argument("--surf", default="surf")
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--settle", type=float, default=1.0,
@@ -230,7 +252,7 @@ def parse_arguments():
         parser.error(f"--apps: 'ours' and any of {', '.join(APPS[1:])}")
     for app in options.apps:
         binary = getattr(options, app)
-        if not shutil.which(binary):
+        if not binary or not shutil.which(binary):
             parser.error(f"{app}: {binary} not found")
     return options
 
@@ -244,15 +266,18 @@ def main():
     recorder = Recorder()
     server = serve_page(recorder)
     xvfb, display = start_xvfb()
+    maps = WindowMaps(display, work)
     context = {
         "work": work,
         "display": display,
         "recorder": recorder,
+        "maps": maps,
         "url": f"http://127.0.0.1:{server.server_address[1]}/",
-        "exclude": {xvfb.pid},
+        "exclude": {xvfb.pid, maps.pid},
     }
     options.shim = build_shim(work) if "surf" in options.apps else None
     load_before = os.getloadavg()
+    load_during = []  # the 1-minute load average after each round
     began = datetime.datetime.now().astimezone()
     rounds = []
     try:
@@ -267,6 +292,7 @@ def main():
             measured = number >= options.warmup
             if measured:
                 rounds.append(results)
+                load_during.append(os.getloadavg()[0])
             summary = "  ".join(
                 f"{app} " + (f"{r['loaded_ms']:.0f} ms {r['pss_anon_mib']:.0f} MiB"
                              if "error" not in r else "FAILED")
@@ -279,6 +305,7 @@ def main():
                     print(f"  {app}: {r['error']}; its output ends:\n{r['log']}", file=sys.stderr)
     finally:
         end_all(context["exclude"], options.grace)
+        maps.stop()
         xvfb.terminate()
         try:
             xvfb.wait(timeout=5)
@@ -295,9 +322,14 @@ def main():
     print(f"# Start-up: {', '.join(apps)}; {options.rounds} rounds (+{options.warmup} warm-up), "
           f"interleaved\n")
     print(f"- date: {began:%Y-%m-%d %H:%M %Z}; machine: {machine()}; {platform.platform()}")
-    print(f"- load average (1 min) before/after: {load_before[0]:.2f} / {load_after[0]:.2f}")
+    during = quartiles(load_during)
+    print(f"- load average (1 min): before {load_before[0]:.2f}, after {load_after[0]:.2f}; "
+          f"after each round median {during[0]:.2f} (IQR {during[1]:.2f}–{during[2]:.2f}, "
+          f"max {max(load_during, default=float('nan')):.2f})")
     print(f"- ours: {options.ours} ({webkit_api(options.ours)})")
-    for peer in (a for a in apps if a != "ours"):
+    if "base" in apps:
+        print(f"- base: {options.base} ({webkit_api(options.base)})")
+    for peer in (a for a in apps if a not in ("ours", "base")):
         print(f"- {peer}: Debian package {package_version(peer)}")
     print(f"- viewports: " + "; ".join(f"{a} {', '.join(v) or '?'}" for a, v in viewports.items()))
     if any(failures.values()):
@@ -307,6 +339,7 @@ def main():
     if options.json:
         Path(options.json).write_text(json.dumps(
             {"date": began.isoformat(), "options": {k: v for k, v in vars(options).items()},
+             "load_before": load_before, "load_after": load_after, "load_during": load_during,
              "rounds": rounds}, indent=1))
     return 0 if not any(failures.values()) else 1
 

@@ -2,15 +2,24 @@
 #include <span>
 
 #include "shell/bridge/page_origin.h"
+#include "shell/engine/engine_gtk.h"
 #include "shell/engine/view_gtk.h"
+#include "shell/rules/plain_text.h"
 #include "shell/store/trusted_certificates.h"
 
 namespace kivo::shell::engine {
 
 namespace {
 
+// A certificate's names are the server's words: valid UTF-8, and nothing that could reorder what
+// the user reads.
 std::string taken(gchar* text) {
-  std::string out = text != nullptr ? text : "";
+  std::string out;
+  if (text != nullptr) {
+    gchar* valid = g_utf8_make_valid(text, -1);
+    out = rules::plain_text(valid);
+    g_free(valid);
+  }
   g_free(text);
   return out;
 }
@@ -24,7 +33,9 @@ std::string date_text(GDateTime* date) {
   return text;
 }
 
-std::string sha256_of(GTlsCertificate* certificate) {
+}  // namespace
+
+std::string certificate_sha256(GTlsCertificate* certificate) {
   GByteArray* der = nullptr;
   g_object_get(certificate, "certificate", &der, nullptr);
   if (der == nullptr) return {};
@@ -38,22 +49,28 @@ std::string sha256_of(GTlsCertificate* certificate) {
   return store::fingerprint_text(std::span(digest.data(), length));
 }
 
-}  // namespace
-
-Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri) {
+Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri,
+                           WebKitWebContext* context) {
   Certificate out;
   if (const auto origin = rules::origin_of(failing_uri != nullptr ? failing_uri : "")) {
     out.host = origin->host;
   }
+  if (!out.host.empty() && context != nullptr) {
+    out.trusted_sha256 = trusted_fingerprint(context, out.host);
+  }
   if (certificate == nullptr) return out;
   gchar* pem = nullptr;
   g_object_get(certificate, "certificate-pem", &pem, nullptr);
-  out.pem = taken(pem);
+  out.pem = pem != nullptr ? pem : "";
+  g_free(pem);
   out.facts = {.subject = taken(g_tls_certificate_get_subject_name(certificate)),
                .issuer = taken(g_tls_certificate_get_issuer_name(certificate)),
                .valid_from = date_text(g_tls_certificate_get_not_valid_before(certificate)),
                .valid_until = date_text(g_tls_certificate_get_not_valid_after(certificate)),
-               .sha256 = sha256_of(certificate)};
+               .sha256 = certificate_sha256(certificate)};
+  // The same certificate as the trusted one is no change (the engine refused it for another
+  // reason, such as its dates).
+  if (out.trusted_sha256 == out.facts.sha256) out.trusted_sha256.clear();
   return out;
 }
 

@@ -41,13 +41,23 @@ struct Certificate {
   std::string host;
   std::string pem;
   rules::CertificateFacts facts;
+  // The fingerprint of the certificate trusted for the host until now; empty when none is.
+  std::string trusted_sha256;
 };
 
 // A main-frame load that failed.
 struct LoadFailure {
-  std::string url;
+  std::string url;          // where it failed, after any redirects
+  std::string started_url;  // the address the load was asked for
   rules::EngineError error;
   std::optional<Certificate> certificate;  // set when the failure is an untrusted certificate
+};
+
+// How far a main-frame load of a page (never of our error page) has come.
+enum class LoadStage {
+  started,    // the request is on its way
+  responded,  // the response's headers have arrived
+  committed,  // the page's document has replaced the last one
 };
 
 // An 8-bit RGB colour.
@@ -74,6 +84,7 @@ class ViewEvents {
   // A main-frame load of a page (not of an error page) finished.
   virtual void loaded() = 0;
   virtual void load_failed(const LoadFailure& failure) = 0;
+  virtual void load_progressed(LoadStage stage) = 0;
   // A link of our own error page, whose scheme is error_page_scheme, was followed.
   virtual void error_page_link(const std::string& url) = 0;
   // The page's process ended: it crashed, ran out of memory or was ended by us.
@@ -181,6 +192,10 @@ class Engine {
   virtual void trust_certificate(const std::string& host, const std::string& pem) = 0;
   // Called whenever the network changes (a cable, a Wi-Fi, a VPN), on the main thread.
   virtual void on_network_change(std::function<void()> changed) = 0;
+  // Opens a bare connection to the server of `url` (through the system's proxy, if any) and
+  // closes it again: `answered` hears, on the main thread and within a few seconds, whether one
+  // could be made. A cheap sign that a server is back, with no request and no page load.
+  virtual void probe(const std::string& url, std::function<void(bool reachable)> answered) = 0;
   virtual ~Engine() = default;
 };
 

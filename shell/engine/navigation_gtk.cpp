@@ -79,7 +79,15 @@ gboolean decide_response(GtkView& view, WebKitPolicyDecision* decision) {
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
   GtkView& view = view_of(data);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return decide_response(view, decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // The page's headers are in: its body may take longer than the wait for an answer.
+    if (webkit_response_policy_decision_is_main_frame_main_resource(
+            WEBKIT_RESPONSE_POLICY_DECISION(decision)) &&
+        !view.showing_error_page()) {
+      view.events().load_progressed(LoadStage::responded);
+    }
+    return decide_response(view, decision);
+  }
   const char* uri = navigation_uri(decision, type);
   if (uri == nullptr) return FALSE;
 

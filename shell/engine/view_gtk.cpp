@@ -134,10 +134,15 @@ void GtkView::load_changed(WebKitLoadEvent event) {
       ++loads_started_;
       current_is_error_page_ = std::exchange(error_page_pending_, false);
       current_failed_ = false;
+      if (!current_is_error_page_) {
+        started_url_ = url();
+        events_.load_progressed(LoadStage::started);
+      }
       return;
     case WEBKIT_LOAD_COMMITTED:
       committed_ = true;
       events_.navigated();
+      if (!current_is_error_page_) events_.load_progressed(LoadStage::committed);
       return;
     case WEBKIT_LOAD_FINISHED:
       if (!current_is_error_page_ && !current_failed_) events_.loaded();

@@ -65,6 +65,8 @@ class GtkView final : public View {
   // Hosts that asked this view for a client certificate (auth_gtk.cpp): GLib tells a server's
   // refusal of ours only as a failed handshake (failures_gtk.cpp).
   std::set<std::string>& hosts_asking_certificates() { return hosts_asking_certificates_; }
+  // The address that the load under way (or the last one) was asked for, before any redirect.
+  const std::string& started_url() const { return started_url_; }
 
   // A view made for a new window that has shown no page of its own yet: what it saves is its
   // opener's download.
@@ -100,6 +102,7 @@ class GtkView final : public View {
   bool current_is_error_page_ = false;
   bool current_failed_ = false;
   std::set<std::string> hosts_asking_certificates_;
+  std::string started_url_;
 };
 
 // The view that a handler was connected for (GtkView::connect gives each handler its view).
@@ -117,7 +120,8 @@ void connect_navigation(GtkView& view);
 void connect_script_dialogs(GtkView& view);
 // Keys, mouse buttons and the wheel that are ours (keys_gtk.cpp).
 void connect_keys(GtkView& view);
-// Failed loads, untrusted certificates and the page's process (failures_gtk.cpp).
+// Failed loads, the main resource's response, untrusted certificates and the page's process
+// (failures_gtk.cpp).
 void connect_failures(GtkView& view);
 // New windows, titles and the link context menu (popups_gtk.cpp).
 void connect_popups(GtkView& view);
@@ -134,7 +138,9 @@ void connect_find(GtkView& view);
 // A server's question for a password or a client certificate (auth_gtk.cpp).
 void connect_authentication(GtkView& view);
 
-// What the user needs to see of a certificate that the engine did not trust (certificates_gtk).
-Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri);
+// What the user needs to see of a certificate that the engine did not trust, and which one the
+// engine of `context` trusted for its host until now (certificates_gtk).
+Certificate certificate_of(GTlsCertificate* certificate, const char* failing_uri,
+                           WebKitWebContext* context);
 
 }  // namespace kivo::shell::engine

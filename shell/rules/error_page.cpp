@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "shell/rules/plain_text.h"
 #include "shell/rules/web_origin.h"
 
 namespace kivo::shell::rules {
@@ -24,10 +25,30 @@ Wording wording(LoadErrorKind kind) {
       return {"No se puede conectar con el servidor", "El servidor <em>no responde.</em>",
               "«{host}» rechaza la conexión o no se puede alcanzar. Puede que el servidor esté "
               "detenido o que haya un problema en la red."};
+    case LoadErrorKind::connection_lost:
+      return {"Se cortó la conexión con el servidor", "La conexión <em>se cortó.</em>",
+              "«{host}» cerró la conexión antes de terminar de responder. Puede que el servidor "
+              "se esté reiniciando o que haya un problema en la red."};
     case LoadErrorKind::timed_out:
       return {"El servidor tarda demasiado", "El servidor <em>tarda demasiado.</em>",
               "«{host}» no ha respondido a tiempo. Puede que esté sobrecargado o que la red vaya "
               "lenta."};
+    case LoadErrorKind::too_many_redirects:
+      return {"El servidor redirige sin fin", "El servidor <em>redirige sin fin.</em>",
+              "«{host}» envía la página a otra dirección una y otra vez. Suele ser un problema de "
+              "configuración del servidor o de la sesión; si sigue así, avisa a quien administra "
+              "tu instalación."};
+    case LoadErrorKind::bad_response:
+      return {"Respuesta no válida del servidor", "La respuesta <em>no es válida.</em>",
+              "«{host}» envió una respuesta que no se puede leer. Puede que el servidor tenga un "
+              "problema."};
+    case LoadErrorKind::cannot_show:
+      return {"No se puede mostrar la respuesta", "No se puede <em>mostrar la respuesta.</em>",
+              "«{host}» envió un contenido que KIVO no sabe mostrar en esta ventana."};
+    case LoadErrorKind::proxy:
+      return {"No se puede conectar a través del proxy", "El proxy <em>no deja pasar.</em>",
+              "No se pudo llegar a «{host}» a través del proxy de la red. Comprueba la "
+              "configuración del proxy de este equipo."};
     case LoadErrorKind::certificate:
       return {"Certificado no fiable", "Certificado <em>no fiable.</em>",
               "El certificado de «{host}» no está firmado por una autoridad en la que confíe este "
@@ -53,6 +74,17 @@ Wording wording(LoadErrorKind kind) {
   return {"No se pudo cargar la página", "No se pudo <em>cargar la página.</em>",
           "Ha ocurrido un problema al abrir la dirección de «{host}»."};
 }
+
+// A certificate other than the one the user trusted for the host.
+constexpr Wording changed_certificate{
+    "El certificado ha cambiado", "El certificado <em>ha cambiado.</em>",
+    "«{host}» presenta un certificado distinto del que elegiste como de confianza. Puede que el "
+    "servidor lo haya renovado, o alguien podría estar suplantando al servidor. Continúa solo si "
+    "sabes que el cambio es legítimo."};
+
+// Longest address and host that our page shows whole.
+constexpr std::size_t longest_address = 200;
+constexpr std::size_t longest_host = 120;
 
 std::string base64(std::string_view bytes) {
   static constexpr std::string_view alphabet =
@@ -166,10 +198,26 @@ std::string escape_html(std::string_view text) {
 
 std::string error_title(LoadErrorKind kind) { return std::string(wording(kind).title); }
 
+std::string shown_address(std::string_view address) {
+  std::string out(address);
+  if (const auto colon = address.find("://"); colon != std::string_view::npos) {
+    const auto start = colon + 3;
+    const auto end = address.find_first_of("/?#\\", start);
+    const auto authority = address.substr(start, end == std::string_view::npos ? end : end - start);
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+      out = std::string(address.substr(0, start)) + std::string(address.substr(start + at + 1));
+    }
+  }
+  return elided(plain_text(out), longest_address);
+}
+
 std::string error_page_html(const ErrorPageContent& content, const PageFonts& fonts) {
-  const Wording words = wording(content.kind);
+  const bool changed = content.kind == LoadErrorKind::certificate && content.certificate &&
+                       !content.trusted_sha256.empty();
+  const Wording words = changed ? changed_certificate : wording(content.kind);
   const auto origin = rules::origin_of(content.address);
-  const std::string host = origin ? origin->host : content.address;
+  const std::string host =
+      elided(plain_text(origin ? origin->host : content.address), longest_host);
 
   std::string html =
       "<!doctype html><html lang=\"es\"><head><meta charset=\"utf-8\">"
@@ -186,25 +234,38 @@ std::string error_page_html(const ErrorPageContent& content, const PageFonts& fo
                                                      : "<p class=\"kicker\">KIVO Desktop</p>";
   html += "<h1>" + std::string(words.heading) + "</h1>";
   html += "<p>" + replace_host(words.paragraph, host) + "</p>";
-  html += "<p class=\"address\">" + escape_html(content.address) + "</p>";
+  html += "<p class=\"address\">" + escape_html(shown_address(content.address)) + "</p>";
   if (content.certificate) {
     const auto& cert = *content.certificate;
-    html += "<dl><dt>Emitido para</dt><dd>" + escape_html(cert.subject) + "</dd>";
-    html += "<dt>Emitido por</dt><dd>" + escape_html(cert.issuer) + "</dd>";
-    html += "<dt>Válido desde</dt><dd>" + escape_html(cert.valid_from) + "</dd>";
-    html += "<dt>Válido hasta</dt><dd>" + escape_html(cert.valid_until) + "</dd>";
-    html += "<dt>Huella SHA-256</dt><dd class=\"mono\">" + escape_html(cert.sha256) + "</dd></dl>";
+    const auto row = [](std::string_view term, std::string_view value, bool mono = false) {
+      return "<dt>" + std::string(term) + (mono ? "</dt><dd class=\"mono\">" : "</dt><dd>") +
+             escape_html(plain_text(value)) + "</dd>";
+    };
+    html += "<dl>" + row("Emitido para", cert.subject) + row("Emitido por", cert.issuer) +
+            row("Válido desde", cert.valid_from) + row("Válido hasta", cert.valid_until);
+    if (changed) {
+      html += row("Huella de confianza", content.trusted_sha256, true) +
+              row("Huella nueva", cert.sha256, true);
+    } else {
+      html += row("Huella SHA-256", cert.sha256, true);
+    }
+    html += "</dl>";
+  }
+  if (!content.failed_at.empty() && content.failed_at != content.address) {
+    html +=
+        "<p class=\"detail\">Falló en " + escape_html(shown_address(content.failed_at)) + "</p>";
   }
   if (content.retrying) {
     html += "<p class=\"detail\">KIVO volverá a intentarlo automáticamente.</p>";
   }
   if (!content.detail.empty() && content.kind == LoadErrorKind::other) {
-    html += "<p class=\"detail\">" + escape_html(content.detail) + "</p>";
+    html += "<p class=\"detail\">Detalle técnico: " +
+            escape_html(elided(plain_text(content.detail), longest_address)) + "</p>";
   }
   html += "<div class=\"actions\">";
-  if (web_address(content.address)) {
-    html += "<a class=\"button primary\" id=\"reintentar\" href=\"" + escape_html(content.address) +
-            "\">Reintentar</a>";
+  if (!content.retry_link.empty() && web_address(content.address)) {
+    html += "<a class=\"button primary\" id=\"reintentar\" href=\"" +
+            escape_html(content.retry_link) + "\">Reintentar</a>";
   }
   if (!content.continue_link.empty()) {
     html += "<a class=\"button secondary\" id=\"continuar\" href=\"" +

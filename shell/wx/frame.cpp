@@ -283,6 +283,10 @@ void ShellFrame::load_failed(const engine::LoadFailure& failure) {
   if (recovery_) recovery_->load_failed(failure);
 }
 
+void ShellFrame::load_progressed(engine::LoadStage stage) {
+  if (recovery_) recovery_->load_progressed(stage);
+}
+
 void ShellFrame::error_page_link(const std::string& url) {
   if (recovery_) recovery_->error_page_link(url);
 }

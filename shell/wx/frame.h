@@ -105,6 +105,7 @@ class ShellFrame final : public wxFrame,
   void navigated() override;
   void loaded() override;
   void load_failed(const engine::LoadFailure& failure) override;
+  void load_progressed(engine::LoadStage stage) override;
   void error_page_link(const std::string& url) override;
   void page_process_ended() override;
   void responsiveness_changed(bool responsive) override;

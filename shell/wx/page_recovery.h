@@ -1,22 +1,25 @@
 // Keeps a window that shows remote pages usable when its page fails: our own error page instead
-// of the engine's, automatic retries while it is shown, certificates that the user may choose to
-// trust, a page whose process crashed or stopped answering, and the program's navigation
-// scripts reaching their goal when the page cannot run them.
+// of the engine's, a deadline for a server that never answers, automatic retries with back-off
+// and a cheap probe between them, certificates that the user may choose to trust, a page whose
+// process crashed or stopped answering, and the program's navigation scripts reaching their goal
+// when the page cannot run them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "shell/engine/engine.h"
 #include "shell/rules/load_error.h"
-
-#include <wx/weakref.h>
-
-class wxWindow;
+#include "shell/rules/retry_schedule.h"
+#include "shell/rules/stuck_page.h"
+#include "shell/wx/certificate_question.h"
+#include "shell/wx/unresponsive_prompt.h"
 
 namespace kivo::shell::wx {
 
@@ -30,6 +33,7 @@ class PageRecovery {
   PageRecovery(const PageRecovery&) = delete;
   PageRecovery& operator=(const PageRecovery&) = delete;
 
+  void load_progressed(engine::LoadStage stage);
   void load_failed(const engine::LoadFailure& failure);
   void loaded();
   void error_page_link(const std::string& url);
@@ -44,11 +48,9 @@ class PageRecovery {
 
  private:
   struct Failed {
-    std::string url;
+    std::string url;  // where every new attempt starts: the address the load was asked for
     rules::LoadErrorKind kind = rules::LoadErrorKind::other;
     std::optional<engine::Certificate> certificate;
-    std::string continue_link;
-    int attempts = 0;
   };
   struct Watch {
     std::optional<std::string> url;  // nothing: a reload
@@ -57,9 +59,14 @@ class PageRecovery {
     std::uint64_t leave_questions_before = 0;
   };
 
-  void show(Failed failed, const std::string& detail);
+  void show(Failed failed, const std::string& failed_at, const std::string& detail);
   void retry_now();
+  void probe();
+  void deadline_passed();
   void ask_about_certificate();
+  void heartbeat();
+  void close_prompt();
+  bool prompt_showing() const;
   void check_watch();
   void go_natively(bool end_process_first);
 
@@ -67,10 +74,27 @@ class PageRecovery {
   ShellFrame& window_;
   engine::View& view_;
   std::optional<Failed> failed_;
+  // The links of the error page shown now, unguessable to other pages.
+  std::string retry_link_;
+  std::string certificate_link_;
+  rules::RetrySchedule schedule_;
+  // The next load to start is our own new attempt (not the user's or the program's).
+  bool attempt_pending_ = false;
+  bool probe_pending_ = false;
+  // The address of the load under way, for a deadline that passes.
+  std::string loading_url_;
   wxTimer retry_timer_;
+  wxTimer probe_timer_;
+  wxTimer deadline_timer_;
+  rules::StuckPageWatch stuck_;
+  wxTimer heartbeat_timer_;
+  std::chrono::steady_clock::time_point heartbeat_due_;
   std::optional<Watch> watch_;
   wxTimer watch_timer_;
-  wxWeakRef<wxDialog> unresponsive_prompt_;
+  wxWeakRef<UnresponsivePrompt> prompt_;
+  wxWeakRef<CertificateQuestionDialog> certificate_question_;
+  // Callbacks that come after this object (engine probes, page scripts, deferred calls) check it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kivo::shell::wx

@@ -1,6 +1,6 @@
 """The real binary when the installation cannot be reached or cannot be trusted: our own error
-page, loading by itself once the server is back, Recargar from the menu, and a certificate that
-the user trusts once."""
+page, loading by itself once the server is back, Recargar from the menu, a certificate that the
+user trusts once, one that changes, and a window closed while its certificate question is up."""
 
 import tempfile
 
@@ -134,6 +134,36 @@ class FailedLoads(AppTestCase):
         wid = self.main_window()
         wait_for(lambda: self.error_page_shown(wid), 30, "the certificate page again")
         self.assertEqual(renewed.count("/"), 0)
+        # Asked in the words of a change, not of a first meeting.
+        self.x.focus(wid)
+        self.x.key("Tab")
+        self.x.key("Tab")
+        self.x.key("Return")
+        dialog = self.x.wait_window("El certificado ha cambiado", timeout=15)
+        self.x.screenshot(dialog, "certificate-changed-question")
+        self.assertEqual(self.x.windows("Certificado no fiable"), [])
+
+    def test_closing_the_window_while_its_certificate_question_is_up_ends_cleanly(self):
+        certs = tempfile.mkdtemp(prefix="kivo-certs-")
+        self.addCleanup(lambda: __import__("shutil").rmtree(certs, ignore_errors=True))
+        secure = Installation(tls=self_signed_certificate(certs, "only"))
+        self.addCleanup(secure.close)
+        self.home.seed_settings(settings_json(secure.url))
+        app = self.start()
+        wid = self.main_window()
+        wait_for(lambda: self.error_page_shown(wid), 30, "the certificate page")
+        self.x.focus(wid)
+        self.x.key("Tab")
+        self.x.key("Tab")
+        self.x.key("Return")
+        self.x.wait_window("Certificado no fiable", timeout=15)
+        # The question is modal for the page only: the window's close button still closes it,
+        # and what the question would have done afterwards finds nothing freed.
+        self.x.close_window(wid)
+        self.assertEqual(app.wait(30), 0, app.stderr()[-2000:])
+        self.assertEqual(secure.count("/"), 0)
+        for report in ("AddressSanitizer", "runtime error"):
+            self.assertNotIn(report, app.stderr())
 
 
 if __name__ == "__main__":

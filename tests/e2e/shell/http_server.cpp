@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <sstream>
 #include <system_error>
 
@@ -62,7 +63,8 @@ HttpResponse html(std::string body, std::vector<std::pair<std::string, std::stri
   return response;
 }
 
-HttpServer::HttpServer(std::function<HttpResponse(const HttpRequest&)> handler, std::string host)
+HttpServer::HttpServer(std::function<HttpResponse(const HttpRequest&)> handler, std::string host,
+                       int port)
     : handler_(std::move(handler)), host_(std::move(host)) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int yes = 1;
@@ -70,7 +72,7 @@ HttpServer::HttpServer(std::function<HttpResponse(const HttpRequest&)> handler, 
   sockaddr_in address{};
   address.sin_family = AF_INET;
   inet_pton(AF_INET, host_.c_str(), &address.sin_addr);
-  address.sin_port = 0;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
   socklen_t length = sizeof address;
   if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener_, 64) != 0 ||

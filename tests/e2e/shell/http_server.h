@@ -35,8 +35,9 @@ struct HttpResponse {
 class HttpServer {
  public:
   // `host`: another loopback address (127.0.0.2, ...) makes another site than 127.0.0.1.
+  // `port`: 0 takes a free one; another is a server that comes back where it was.
   explicit HttpServer(std::function<HttpResponse(const HttpRequest&)> handler,
-                      std::string host = "127.0.0.1");
+                      std::string host = "127.0.0.1", int port = 0);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
