@@ -240,11 +240,18 @@ Downloads::~Downloads() {
 void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   GtkView* holder = GtkView::of(view);
-  // Only a remote page's view may download: our own pages have nothing to save. A download that
-  // follows no click or key of the user's is held, before it has written anything.
-  if (holder == nullptr || holder->own_pages() || holder->page_events() == nullptr ||
-      !within_gesture(*holder, rules::PageBurst::downloads)) {
+  // Only a remote page's view may download: our own pages have nothing to save.
+  if (holder == nullptr || holder->own_pages() || holder->page_events() == nullptr) {
     webkit_download_cancel(download);
+    return;
+  }
+  // A download that follows no click or key of the user's is held, before it has written
+  // anything. A window opened only for the download (window.open on a file) downloads on the
+  // gesture that opened it, its opener's, and closes either way.
+  GtkView* judged = GtkView::of(holder->download_reporter());
+  if (!within_gesture(judged != nullptr ? *judged : *holder, rules::PageBurst::downloads)) {
+    webkit_download_cancel(download);
+    holder->download_started();
     return;
   }
   auto& self = *static_cast<Downloads*>(data);

@@ -73,7 +73,7 @@ class GtkView final : public View {
   bool opened_empty() const { return opener_.has_value() && !committed_; }
   // The view that hears of the end of a download that this view started.
   WebKitWebView* download_reporter();
-  // A download of this view has started.
+  // A download of this view has started, or was held: a window opened only for it closes.
   void download_started();
 
   // Every handler of the view's signals is connected here, with this view as its data.
