@@ -12,7 +12,15 @@ namespace {
 
 // WebKit asks for the new view before anything is shown; it must be related to this one. Every
 // new window comes here, after the link rules when it has an address: one per click of the user's.
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer data) {
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  // window.open comes here before any rule has seen its address: a window whose address would
+  // be refused (our own pages, however spelt) is never made, and spends nothing of the click.
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri != nullptr && *uri != '\0' &&
+      rules::navigation_route(uri, webkit_navigation_action_is_user_gesture(action) != FALSE) ==
+          rules::NavigationRoute::ignore) {
+    return nullptr;
+  }
   if (!within_gesture(view_of(data), rules::PageBurst::windows)) return nullptr;
   auto* popup = static_cast<GtkView*>(view_of(data).events().open_window());
   return popup != nullptr ? GTK_WIDGET(popup->webkit()) : nullptr;
