@@ -1,8 +1,9 @@
-"""The files the real binary keeps for the user: two instances on one profile that answer
-permission questions in turns lose none of each other's answers, a trust that cannot be saved
+"""The files the real binary keeps for the user: answers that another writer of the profile puts
+in the permissions file meanwhile are kept beside the instance's own, a trust that cannot be saved
 still holds for the run and is said, and a site's zoom comes back after a restart until Ctrl+0
 forgets it."""
 
+import fcntl
 import json
 import os
 import shutil
@@ -90,37 +91,53 @@ class KeptFiles(AppTestCase):
         self.assertEqual(report["kind"], [kind])
         return report["value"][0]
 
-    def test_two_instances_answering_in_turns_keep_every_answer(self):
-        first_site = self.server
-        second_site = Installation()
-        self.addCleanup(second_site.close)
-        for site in (first_site, second_site):
-            site.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], ASKING_PAGE)
-            site.routes["/ready"] = site.routes["/answered"] = (204, [], "")
-        self.windows = []
-        first, first_wid = self.start_on(first_site, "run-1")
-        second, second_wid = self.start_on(second_site, "run-2")
+    def write_as_another_instance(self, origin, answers):
+        """What another writer of the profile does (an instance of another session that shares
+        this home): under the lock on the folder, the file read, changed and replaced whole."""
+        folder = os.path.dirname(self.data_file("x"))
+        os.makedirs(folder, exist_ok=True)
+        lock = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            try:
+                kept = self.read_json("site-permissions.json")
+            except FileNotFoundError:
+                kept = {"version": 1, "sites": {}}
+            kept["sites"].setdefault(origin, {}).update(answers)
+            temporary = self.data_file(".site-permissions.json.otra")
+            with open(temporary, "w", encoding="utf-8") as f:
+                json.dump(kept, f)
+            os.replace(temporary, self.data_file("site-permissions.json"))
+        finally:
+            os.close(lock)  # closing releases the lock
 
-        # Each instance read the file before the other wrote anything: without a merge, each
-        # write would put back an old picture of the file.
-        self.assertEqual(self.answer(first_site, first_wid, "n", "alt+p", "notifications"),
-                         "granted")
-        self.assertEqual(self.answer(second_site, second_wid, "n", "alt+b", "notifications"),
-                         "denied")
-        self.assertEqual(self.answer(first_site, first_wid, "g", "alt+b", "geolocation"), "1")
-        self.answer(second_site, second_wid, "g", "alt+p", "geolocation")
+    def test_answers_written_meanwhile_by_another_instance_are_kept(self):
+        # One instance per profile is the rule, but a home shared between sessions can still
+        # have two writers: each answer is merged with what the file holds by then.
+        site = self.server
+        site.routes["/"] = (200, [("Content-Type", "text/html; charset=utf-8")], ASKING_PAGE)
+        site.routes["/ready"] = site.routes["/answered"] = (204, [], "")
+        other = "http://127.0.0.1:1"
+        self.windows = []
+        app, wid = self.start_on(site, "run-1")
+
+        # The instance read the file at start, before the other writer wrote anything: without a
+        # merge, each of its writes would put back its old picture of the file.
+        self.write_as_another_instance(other, {"notifications": "block"})
+        self.assertEqual(self.answer(site, wid, "n", "alt+p", "notifications"), "granted")
+        self.write_as_another_instance(other, {"geolocation": "allow"})
+        self.assertEqual(self.answer(site, wid, "g", "alt+b", "geolocation"), "1")
 
         self.assertEqual(self.read_json("site-permissions.json")["sites"], {
-            first_site.url: {"notifications": "allow", "geolocation": "block"},
-            second_site.url: {"notifications": "block", "geolocation": "allow"},
+            site.url: {"notifications": "allow", "geolocation": "block"},
+            other: {"notifications": "block", "geolocation": "allow"},
         })
         # Nothing was set aside, and no temporary file is left beside the answers.
         self.assertEqual(sorted(n for n in os.listdir(os.path.dirname(
             self.data_file("x"))) if n.startswith((".site", "site"))), ["site-permissions.json"])
 
-        for app, wid in ((first, first_wid), (second, second_wid)):
-            self.x.close_window(wid)
-            self.assertEqual(app.wait(30), 0)
+        self.x.close_window(wid)
+        self.assertEqual(app.wait(30), 0)
 
     def test_a_sites_zoom_comes_back_after_a_restart_until_ctrl_0(self):
         self.home.seed_settings('{"server_url": "%s"}' % self.server.url)
