@@ -88,9 +88,12 @@ class SingleInstance(AppTestCase):
         wait_for(lambda: os.path.exists(path), 10, "the private session bus")
         return f"unix:path={path}"
 
-    def second_launch_comes_forward(self, env, title, predicate=None):
+    def second_launch_comes_forward(self, env, title, predicate=None, loads_page=False):
         first = self.start(extra_env=env)
         wid = self.x.wait_window(title, predicate=predicate)
+        if loads_page:
+            # The window may show before its page is asked for: the first's own request first.
+            self.server.wait_request("/")
         cover = Cover(self.xvfb.display)
         self.addCleanup(cover.close)
         self.assertTrue(cover.above(cover.wid, wid))
@@ -114,12 +117,14 @@ class SingleInstance(AppTestCase):
     def test_over_the_session_bus_the_main_window_comes_forward(self):
         self.home.seed_settings('{"server_url": "%s"}' % self.server.url)
         self.second_launch_comes_forward({"DBUS_SESSION_BUS_ADDRESS": self.private_bus()}, "KIVO",
-                                         lambda wid: self.x.geometry(wid)[2] == 1280)
+                                         lambda wid: self.x.geometry(wid)[2] == 1280,
+                                         loads_page=True)
 
     def test_without_a_bus_the_profile_lock_hands_over(self):
         self.home.seed_settings('{"server_url": "%s"}' % self.server.url)
         self.second_launch_comes_forward({}, "KIVO",
-                                         lambda wid: self.x.geometry(wid)[2] == 1280)
+                                         lambda wid: self.x.geometry(wid)[2] == 1280,
+                                         loads_page=True)
 
     def test_the_connection_window_comes_forward_when_there_is_no_main_window(self):
         self.second_launch_comes_forward({"DBUS_SESSION_BUS_ADDRESS": self.private_bus()}, "KIVO")
