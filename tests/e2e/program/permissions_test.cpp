@@ -80,9 +80,15 @@ TEST_F(ProgramTest, InstallationPagesInTheMainWindowReachNothingNative) {
     const auto seen = nlohmann::json::parse(
         js(app, "main", std::string(attack_calls) + "return seen;"), nullptr, false);
     ASSERT_TRUE(seen.is_object()) << seen;
-    // Whatever the main window shows now carries neither the window data nor a handler.
+    // The main window never leaves for our own pages: it still shows the installation's page,
+    // which carries no handler, and no window data but what the page planted itself (writable,
+    // where ours is frozen).
+    EXPECT_EQ(shown, stored);
     EXPECT_EQ(seen["handlers"], "undefined");
-    EXPECT_EQ(seen["shell"], "undefined");
+    EXPECT_EQ(js(app, "main",
+                 "const d = Object.getOwnPropertyDescriptor(window, '__KIVO_SHELL__');"
+                 "return d === undefined || d.writable === true"),
+              "true");
     settle();
 
     EXPECT_EQ(shell::testing::window_labels(app), std::vector<std::string>{"main"});

@@ -24,6 +24,18 @@ std::string read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Answers a site's question with `key` once its buttons take input: a question ignores input for
+// a moment after it shows.
+bool answer_when_ready(shell::App& app, const std::string& question, const std::string& key) {
+  const bool ready = shell::testing::wait_until(
+      [&] {
+        const auto shown = wait_for_shown(app, {question, "Permitir", "Bloquear"}, 1s);
+        return shown && shown->enabled.size() == 2;
+      },
+      10s);
+  return ready && press(key);
+}
+
 TEST(KeptFiles, TheNoticeBarSaysWhenAnswersFileWasSetAsideOrCouldNotBeSaved) {
   HttpServer server([](const HttpRequest&) { return html("<!doctype html><title>P</title>"); });
   const std::string url = server.origin() + "/";
@@ -40,8 +52,8 @@ TEST(KeptFiles, TheNoticeBarSaysWhenAnswersFileWasSetAsideOrCouldNotBeSaved) {
         EXPECT_EQ(shell::testing::notice(app, "main"), "");
 
         js(app, "main", "window.asked = Notification.requestPermission(); return null");
-        ASSERT_TRUE(wait_for_shown(app, {"¿Permitir que " + site + " te envíe notificaciones?"}));
-        press("alt+p");
+        ASSERT_TRUE(
+            answer_when_ready(app, "¿Permitir que " + site + " te envíe notificaciones?", "alt+p"));
         EXPECT_EQ(js(app, "main", "return await window.asked"), "\"granted\"");
         std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(data_dir())) {
@@ -65,8 +77,8 @@ TEST(KeptFiles, TheNoticeBarSaysWhenAnswersFileWasSetAsideOrCouldNotBeSaved) {
         js(app, "main",
            "window.located = new Promise((resolve) => navigator.geolocation.getCurrentPosition("
            "() => resolve('position'), (error) => resolve(error.code))); return null");
-        ASSERT_TRUE(wait_for_shown(app, {"¿Permitir que " + site + " conozca tu ubicación?"}));
-        press("alt+b");
+        ASSERT_TRUE(
+            answer_when_ready(app, "¿Permitir que " + site + " conozca tu ubicación?", "alt+b"));
         EXPECT_EQ(js(app, "main", "return await window.located"), "1");
         EXPECT_TRUE(shell::testing::wait_until(
             [&] {

@@ -83,8 +83,11 @@ TEST(Links, OtherSitesAndApplicationsLeaveThroughTheOpenerWhileThePageStays) {
     ASSERT_TRUE(wait_until([&] { return window_labels(app).size() == 2; }, 10s));
     const auto popup = window_labels(app).back();
     ASSERT_TRUE(shell::testing::wait_for_page(app, popup, installation.origin() + "/detalle"));
+    // A popup's title names the site it comes from before the page's own.
     EXPECT_TRUE(wait_until(
-        [&] { return shell::testing::window_state(app, popup)->title == "Detalle"; }, 5s));
+        [&] { return shell::testing::window_state(app, popup)->title == "127.0.0.1 — Detalle"; },
+        5s))
+        << shell::testing::window_state(app, popup)->title;
     ASSERT_TRUE(shell::testing::close_as_window_manager(app, popup));
     EXPECT_TRUE(wait_until([&] { return app.window(popup) == nullptr; }, 5s));
     EXPECT_EQ(current_url(app, "main"), links);

@@ -233,8 +233,10 @@ TEST(ErrorPage, ACertificateThatChangedSaysSoWithBothFingerprints) {
 }
 
 TEST(ErrorPage, AClientCertificateIsNoMatterOfHttps) {
-  const auto html = error_page_html(
-      {.kind = LoadErrorKind::client_certificate, .address = "https://kivo.interno:8443/"}, {});
+  const auto html = error_page_html({.kind = LoadErrorKind::client_certificate,
+                                     .address = "https://kivo.interno:8443/",
+                                     .retry_link = "kivo-error:reintentar/7"},
+                                    {});
   for (const char* part :
        {"<title>El servidor pide un certificado</title>", "<strong>kivo.interno</strong>",
         "certificado de cliente", ">Reintentar</a>"}) {
