@@ -4,7 +4,9 @@
 #import <Network/Network.h>
 #import <WebKit/WebKit.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,9 @@
 namespace kivo::shell::engine {
 
 namespace {
+
+// How long a probe may take before the server counts as still away, in seconds.
+constexpr NSTimeInterval probe_timeout_seconds = 4;
 
 class MacEngine final : public Engine {
  public:
@@ -67,6 +72,32 @@ class MacEngine final : public Engine {
       for (const auto& listener : *listeners) listener();
     });
     nw_path_monitor_start(monitor_);
+  }
+
+  void probe(const std::string& url, std::function<void(bool reachable)> answered) override {
+    auto answer = std::make_shared<std::function<void(bool)>>(std::move(answered));
+    NSURL* address = [NSURL URLWithString:ns_string(url)];
+    if (address == nil) {
+      dispatch_async(dispatch_get_main_queue(), ^{
+        (*answer)(false);
+      });
+      return;
+    }
+    // A HEAD request: the cheapest question that URLSession asks, answered by any response.
+    NSMutableURLRequest* request =
+        [NSMutableURLRequest requestWithURL:address
+                                cachePolicy:NSURLRequestReloadIgnoringLocalCacheData
+                            timeoutInterval:probe_timeout_seconds];
+    [request setHTTPMethod:@"HEAD"];
+    NSURLSessionDataTask* task = [[NSURLSession sharedSession]
+        dataTaskWithRequest:request
+          completionHandler:^(NSData*, NSURLResponse* response, NSError*) {
+            const bool reachable = response != nil;
+            dispatch_async(dispatch_get_main_queue(), ^{
+              (*answer)(reachable);
+            });
+          }];
+    [task resume];
   }
 
  private:

@@ -187,6 +187,24 @@ typedef NSString* NSKeyValueChangeKey;
 @end
 // foundation/nsurlerrorfailingurlpeertrusterrorkey
 extern NSString* const NSURLErrorFailingURLPeerTrustErrorKey;
+// foundation/nsurlsessiontask (GNUstep as packaged has no URLSession)
+@interface NSURLSessionTask : NSObject <NSCopying, NSProgressReporting>
+// foundation/nsurlsessiontask/resume()
+- (void)resume;
+@end
+// foundation/nsurlsessiondatatask
+@interface NSURLSessionDataTask : NSURLSessionTask
+@end
+// foundation/nsurlsession
+@interface NSURLSession : NSObject
+// foundation/nsurlsession/shared
+@property(class, readonly, strong) NSURLSession* sharedSession;
+// foundation/nsurlsession/datatask(with:completionhandler:), the form for a request
+- (NSURLSessionDataTask*)dataTaskWithRequest:(NSURLRequest*)request
+                           completionHandler:(void (^)(NSData* _Nullable data,
+                                                       NSURLResponse* _Nullable response,
+                                                       NSError* _Nullable error))completionHandler;
+@end
 
 // MARK: AppKit: what GNUstep's is older than
 
