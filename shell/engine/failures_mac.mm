@@ -123,7 +123,9 @@ void stop_watching(KivoHeartbeat* heartbeat) { [heartbeat stop]; }
   // A failure of our own error page is not reported again.
   if (view == nullptr || view->showing_error_page()) return;
   view->load_failed_now();
-  view->events().load_failed(failure_of(error));
+  LoadFailure failure = failure_of(error);
+  failure.started_url = view->started_url();
+  view->events().load_failed(failure);
 }
 
 - (void)webView:(WKWebView*)webView

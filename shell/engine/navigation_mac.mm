@@ -143,6 +143,7 @@ std::optional<int> status_of(NSURLResponse* response) {
     decidePolicyForNavigationResponse:(WKNavigationResponse*)navigationResponse
                       decisionHandler:(void (^)(WKNavigationResponsePolicy))decisionHandler {
   MacView* view = self.view;
+  if (view != nullptr && navigationResponse.forMainFrame) view->load_responded();
   const bool download =
       view != nullptr && view->remote_page_events() != nullptr &&
       rules::saved_as_file({.status = status_of(navigationResponse.response),

@@ -94,9 +94,13 @@ class MacView final : public View {
 
   // Load bookkeeping, from the navigation delegate (view_mac.mm).
   void load_started();
+  // The main frame's response is in: its body may take longer than the wait for an answer.
+  void load_responded();
   void load_committed();
   void load_finished();
   bool showing_error_page() const { return current_is_error_page_; }
+  // The address that the load under way (or the last one) was asked for, before any redirect.
+  const std::string& started_url() const { return started_url_; }
   // The load under way failed: its end is no page.
   void load_failed_now() { current_failed_ = true; }
 
@@ -146,6 +150,7 @@ class MacView final : public View {
   std::uint64_t loads_started_ = 0;
   bool error_page_pending_ = false;
   bool current_is_error_page_ = false;
+  std::string started_url_;
   bool current_failed_ = false;
   bool responsive_ = true;
   int dialogs_open_ = 0;

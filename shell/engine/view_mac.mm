@@ -107,9 +107,20 @@ void MacView::load_started() {
   ++loads_started_;
   current_is_error_page_ = std::exchange(error_page_pending_, false);
   current_failed_ = false;
+  if (!current_is_error_page_) {
+    started_url_ = url();
+    events_.load_progressed(LoadStage::started);
+  }
 }
 
-void MacView::load_committed() { events_.navigated(); }
+void MacView::load_responded() {
+  if (!current_is_error_page_) events_.load_progressed(LoadStage::responded);
+}
+
+void MacView::load_committed() {
+  events_.navigated();
+  if (!current_is_error_page_) events_.load_progressed(LoadStage::committed);
+}
 
 void MacView::load_finished() {
   if (!current_is_error_page_ && !current_failed_) events_.loaded();
