@@ -35,7 +35,8 @@ std::uint64_t machine_memory_mb() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || page_size <= 0) return 0;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / (1024 * 1024);
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) /
+         (std::uint64_t{1024} * 1024);
 }
 
 rules::PageMemoryLimits page_memory_limits() {
@@ -103,6 +104,7 @@ void prefer_desktop_languages(WebKitWebContext* context) {
   }
   const auto tags = rules::preferred_languages(names);
   std::vector<const gchar*> list;
+  list.reserve(tags.size() + 1);
   for (const auto& tag : tags) list.push_back(tag.c_str());
   list.push_back(nullptr);
   webkit_web_context_set_preferred_languages(context, list.data());

@@ -100,10 +100,11 @@ class PageEvents {
   // The page's print() for an engine whose print dialog still runs until it is dismissed: it
   // counts as closed once `run_print_dialog` returns.
   void print_requested(std::function<void()> run_print_dialog) {
-    print_requested(false, [run = std::move(run_print_dialog)](std::function<void()> closed) {
-      run();
-      closed();
-    });
+    print_requested(false,
+                    [run = std::move(run_print_dialog)](const std::function<void()>& closed) {
+                      run();
+                      closed();
+                    });
   }
   // Remote pages only; connection windows are refused without asking.
   virtual void permission_requested(PermissionRequest request,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -48,7 +49,7 @@ std::string byte_size_text(std::uint64_t bytes) {
     std::snprintf(text.data(), text.size(), "%.0f %s", size, units.at(unit));
   } else {
     // A decimal comma, whatever the process's locale says.
-    const auto tenths = static_cast<unsigned long long>(size * 10 + 0.5);
+    const auto tenths = static_cast<unsigned long long>(std::llround(size * 10));
     std::snprintf(text.data(), text.size(), "%llu,%llu %s", tenths / 10, tenths % 10,
                   units.at(unit));
   }

@@ -39,7 +39,7 @@ std::string popup_title(std::string_view page_url, std::string_view opener_url,
                         std::string_view page_title) {
   auto host = host_of(page_url);
   if (!host) host = host_of(opener_url);
-  const auto title = plain_line(page_title);
+  auto title = plain_line(page_title);
   if (!host) return title;
   return title.empty() ? *host : *host + " \u2014 " + title;
 }

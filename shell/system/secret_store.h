@@ -47,7 +47,7 @@ inline constexpr std::string_view no_secret_store =
 class SecretStore {
  public:
   // `application`: our identifier, which marks every secret we keep.
-  static std::unique_ptr<SecretStore> open(std::string application);
+  static std::unique_ptr<SecretStore> open(const std::string& application);
 
   // Answers come on the main thread, from its loop, never once the store has gone. A failure's
   // text is for the user.

@@ -178,7 +178,7 @@ class LibsecretStore final : public SecretStore {
 
 }  // namespace
 
-std::unique_ptr<SecretStore> SecretStore::open(std::string application) {
+std::unique_ptr<SecretStore> SecretStore::open(const std::string& application) {
   return std::make_unique<LibsecretStore>(application);
 }
 

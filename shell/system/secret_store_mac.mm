@@ -95,8 +95,8 @@ class KeychainStore final : public SecretStore {
 
 }  // namespace
 
-std::unique_ptr<SecretStore> SecretStore::open(std::string application) {
-  return std::make_unique<KeychainStore>(std::move(application));
+std::unique_ptr<SecretStore> SecretStore::open(const std::string& application) {
+  return std::make_unique<KeychainStore>(application);
 }
 
 }  // namespace kivo::shell::system

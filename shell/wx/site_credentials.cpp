@@ -47,8 +47,9 @@ void SiteCredentials::credentials_requested(
     ShellFrame& frame, engine::CredentialsRequest request,
     std::function<void(std::optional<engine::Credentials>)> answer) {
   const auto key = http_key(request);
-  Question question{.key = std::string(request.proxy ? "proxy " : "http ") +
-                           site_of(request.host, request.port) + " " + request.realm,
+  std::string question_key = std::string(request.proxy ? "proxy " : "http ") +
+                             site_of(request.host, request.port) + " " + request.realm;
+  Question question{.key = std::move(question_key),
                     .label = std::string(frame.label()),
                     .serial = frame.serial(),
                     .credentials = std::move(request)};
@@ -59,7 +60,8 @@ void SiteCredentials::credentials_requested(
 void SiteCredentials::certificate_requested(
     ShellFrame& frame, engine::CertificateRequest request,
     std::function<void(std::optional<engine::ClientCertificate>)> answer) {
-  Question question{.key = "certificate " + site_of(request.host, request.port),
+  std::string question_key = "certificate " + site_of(request.host, request.port);
+  Question question{.key = std::move(question_key),
                     .label = std::string(frame.label()),
                     .serial = frame.serial(),
                     .certificate = std::move(request)};
@@ -120,12 +122,13 @@ void SiteCredentials::done() {
   next();
 }
 
-void SiteCredentials::answer_credentials(std::optional<engine::Credentials> credentials) {
+void SiteCredentials::answer_credentials(const std::optional<engine::Credentials>& credentials) {
   for (auto& waiter : questions_.front().credential_waiters) waiter(credentials);
   done();
 }
 
-void SiteCredentials::answer_certificate(std::optional<engine::ClientCertificate> certificate) {
+void SiteCredentials::answer_certificate(
+    const std::optional<engine::ClientCertificate>& certificate) {
   for (auto& waiter : questions_.front().certificate_waiters) waiter(certificate);
   done();
 }

@@ -58,8 +58,8 @@ class SiteCredentials {
   void next();
   void done();
   ShellFrame* frame_of(const Question& question) const;
-  void answer_credentials(std::optional<engine::Credentials> credentials);
-  void answer_certificate(std::optional<engine::ClientCertificate> certificate);
+  void answer_credentials(const std::optional<engine::Credentials>& credentials);
+  void answer_certificate(const std::optional<engine::ClientCertificate>& certificate);
   void ask_credentials(std::expected<std::optional<system::Secret>, std::string> stored);
   void find_certificate();
   void ask_certificate(engine::ClientCertificate chosen, bool remembered,

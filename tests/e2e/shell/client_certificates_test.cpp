@@ -38,7 +38,7 @@ struct CertificateServer {
   std::optional<Tool> process;
   std::string url;
 
-  explicit CertificateServer(fs::path where)
+  explicit CertificateServer(const fs::path& where)
       : dir((fs::create_directories(where), where)),
         process(Tool::start({"python3",
                              std::string(KIVO_E2E_SERVERS_DIR) + "/client_certificate_server.py",

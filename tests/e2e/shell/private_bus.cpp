@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <ranges>
 #include <thread>
 
 extern char** environ;
@@ -23,6 +24,7 @@ using namespace std::chrono_literals;
 
 std::optional<pid_t> spawn(std::vector<std::string> argv, const posix_spawn_file_actions_t* files) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (auto& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);
   pid_t pid = 0;
@@ -125,9 +127,10 @@ std::expected<std::unique_ptr<PrivateBus>, std::string> PrivateBus::start(
 }
 
 PrivateBus::~PrivateBus() {
-  for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
-    kill(*it, SIGTERM);
-    waitpid(*it, nullptr, 0);
+  // The last started goes first.
+  for (const pid_t pid : std::ranges::reverse_view(processes_)) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
   }
 }
 

@@ -76,6 +76,7 @@ TEST(PageNotifications, ThoseFasterThanReadingTimeAreGatheredIntoOne) {
 
 TEST(PageNotifications, TwoThousandInTenSecondsShowAsFive) {
   std::vector<int> offers;
+  offers.reserve(2000);
   for (int i = 0; i < 2000; ++i) offers.push_back(i * 5);
   const auto result = pace(offers);
   int shown = 0;
