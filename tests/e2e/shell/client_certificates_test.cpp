@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "child_test.h"
 #include "desktop_tools.h"
 #include "fixture.h"
 #include "private_bus.h"
@@ -91,12 +92,8 @@ class CertificateChild : public ::testing::Test {
   }
 };
 
-[[maybe_unused]] const bool child_registered = [] {
-  if (std::getenv(child_url) == nullptr) return false;
-  ::testing::RegisterTest("CertificateChild", "Run", nullptr, nullptr, __FILE__, __LINE__,
-                          []() -> ::testing::Test* { return new CertificateChild; });
-  return true;
-}();
+[[maybe_unused]] const bool child_registered =
+    register_child_test<CertificateChild>("CertificateChild", child_url);
 
 TEST(ClientCertificates, ChosenInOurDialogRememberedAndAskedAgainWhenItNoLongerWorks) {
   const fs::path home = fs::path(std::getenv("XDG_CONFIG_HOME")).parent_path();

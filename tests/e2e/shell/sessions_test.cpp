@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "child_test.h"
 #include "fixture.h"
 #include "http_server.h"
 
@@ -33,12 +34,8 @@ class SessionChild : public ::testing::Test {
   }
 };
 
-[[maybe_unused]] const bool child_registered = [] {
-  if (std::getenv(child_url) == nullptr) return false;
-  ::testing::RegisterTest("SessionChild", "Run", nullptr, nullptr, __FILE__, __LINE__,
-                          []() -> ::testing::Test* { return new SessionChild; });
-  return true;
-}();
+[[maybe_unused]] const bool child_registered =
+    register_child_test<SessionChild>("SessionChild", child_url);
 
 TEST(Sessions, CookiesSetInOneRunAreSentInTheNext) {
   HttpServer server([](const HttpRequest& request) {

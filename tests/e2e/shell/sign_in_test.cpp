@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "child_test.h"
 #include "desktop_tools.h"
 #include "fixture.h"
 #include "http_server.h"
@@ -78,12 +79,8 @@ class SignInChild : public ::testing::Test {
   }
 };
 
-[[maybe_unused]] const bool child_registered = [] {
-  if (std::getenv(child_url) == nullptr) return false;
-  ::testing::RegisterTest("SignInChild", "Run", nullptr, nullptr, __FILE__, __LINE__,
-                          []() -> ::testing::Test* { return new SignInChild; });
-  return true;
-}();
+[[maybe_unused]] const bool child_registered =
+    register_child_test<SignInChild>("SignInChild", child_url);
 
 TEST(SignIn, AskedInSpanishAnsweredWithRealKeysAndRememberedInTheSecretStore) {
   const fs::path home = fs::path(std::getenv("XDG_CONFIG_HOME")).parent_path();
